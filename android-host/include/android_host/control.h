@@ -1,0 +1,27 @@
+/* The test control surface of the host stand-ins for the Android platform.
+   Tests include this; the library never does. */
+#ifndef NUV_ANDROID_HOST_CONTROL_H
+#define NUV_ANDROID_HOST_CONTROL_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Log capture: every __android_log_* call is recorded in order. */
+void android_host_log_clear(void);
+int android_host_log_count(void);
+/* Entry i (0 = oldest). Returns 0, or -1 when i is out of range. The strings
+   stay valid until the next clear. */
+int android_host_log_entry(int i, int *prio, const char **tag, const char **text);
+/* Also echo each entry to standard error as "tag: text" (off by default). */
+void android_host_log_echo(int on);
+
+/* System properties: a null value removes the property. */
+void android_host_set_property(const char *name, const char *value);
+void android_host_clear_properties(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
