@@ -8,5 +8,7 @@
 #include "NUV_atomic.h"
 #include "NUV_mutex.h"
 #include "NUV_thread.h"
+#include "NUV_hints.h"
+#include "NUV_log.h"
 
 #endif
