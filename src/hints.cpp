@@ -1,5 +1,5 @@
-// Hints. First version; the frame developer completes it to the full rules.
-#include <cstdlib>
+// Hints: a list of named settings, newest first. The process environment
+// wins over every value not set with NUV_HINT_OVERRIDE.
 #include <cstring>
 #include <string>
 
@@ -57,7 +57,7 @@ extern "C" {
 
 NUV_bool NUV_SetHintWithPriority(const char* name, const char* value, NUV_HintPriority priority) {
     if (!name) return NUV_FALSE;
-    if (std::getenv(name) && priority < NUV_HINT_OVERRIDE) return NUV_FALSE;
+    if (NUV_getenv(name) && priority < NUV_HINT_OVERRIDE) return NUV_FALSE;
     if (Hint* hint = find(name)) {
         if (priority < hint->priority) return NUV_FALSE;
         if (!same_value(hint->value, value)) {
@@ -92,7 +92,7 @@ NUV_bool NUV_SetHint(const char* name, const char* value) {
 
 const char* NUV_GetHint(const char* name) {
     if (!name) return nullptr;
-    const char* env = std::getenv(name);
+    const char* env = NUV_getenv(name);
     if (Hint* hint = find(name)) {
         if (env && hint->priority != NUV_HINT_OVERRIDE) return env;
         return hint->value;
@@ -103,7 +103,7 @@ const char* NUV_GetHint(const char* name) {
 NUV_bool NUV_GetHintBoolean(const char* name, NUV_bool default_value) {
     const char* value = NUV_GetHint(name);
     if (!value || !*value) return default_value;
-    if (*value == '0' || strcasecmp(value, "false") == 0) return NUV_FALSE;
+    if (*value == '0' || NUV_strcasecmp(value, "false") == 0) return NUV_FALSE;
     return NUV_TRUE;
 }
 
@@ -111,7 +111,7 @@ NUV_bool NUV_ResetHint(const char* name) {
     if (!name) return NUV_FALSE;
     Hint* hint = find(name);
     if (!hint) return NUV_FALSE;
-    const char* env = std::getenv(name);
+    const char* env = NUV_getenv(name);
     if (!same_value(env, hint->value)) notify(hint, hint->value, env);
     NUV_free(hint->value);
     hint->value = nullptr;

@@ -1,11 +1,14 @@
-// Category logging. First version; the frame developer completes it.
+// Category logging: per-category thresholds and one replaceable output
+// function, called under the output lock.
 #include <android/log.h>
 
 #include <cstdio>
 #include <cstring>
 
+#include "NUV_atomic.h"
 #include "NUV_log.h"
 #include "internal.h"
+#include "log_internal.h"
 
 namespace {
 
@@ -20,9 +23,10 @@ struct Override {
 };
 Override* g_overrides = nullptr;
 NUV_mutex* g_output_lock = nullptr;
+NUV_SpinLock g_output_lock_guard = 0;
 
 const char* const kPriorityPrefix[NUV_NUM_LOG_PRIORITIES] = {
-    nullptr, "VERBOSE", "DEBUG", "INFO", "WARN", "ERROR", "CRITICAL"};
+    "", "VERBOSE", "DEBUG", "INFO", "WARN", "ERROR", "CRITICAL"};
 const int kAndroidPriority[NUV_NUM_LOG_PRIORITIES] = {
     ANDROID_LOG_UNKNOWN, ANDROID_LOG_VERBOSE, ANDROID_LOG_DEBUG, ANDROID_LOG_INFO,
     ANDROID_LOG_WARN,    ANDROID_LOG_ERROR,   ANDROID_LOG_FATAL};
@@ -37,13 +41,24 @@ const char* category_tag(int category) {
 
 void android_output(void*, int category, NUV_LogPriority priority, const char* message) {
     char tag[32];
-    std::snprintf(tag, sizeof tag, "NUV/%s", category_tag(category));
+    NUV_snprintf(tag, sizeof tag, "NUV/%s", category_tag(category));
     __android_log_write(kAndroidPriority[priority], tag, message);
     std::fprintf(stderr, "%s: %s\n", kPriorityPrefix[priority], message);
 }
 
 NUV_LogOutputFunction g_output = android_output;
 void* g_output_userdata = nullptr;
+
+// Two threads logging their first message at once must not both create it.
+NUV_mutex* output_lock() {
+    NUV_mutex* lock = __atomic_load_n(&g_output_lock, __ATOMIC_ACQUIRE);
+    if (lock) return lock;
+    NUV_AtomicLock(&g_output_lock_guard);
+    if (!g_output_lock) __atomic_store_n(&g_output_lock, NUV_CreateMutex(), __ATOMIC_RELEASE);
+    lock = g_output_lock;
+    NUV_AtomicUnlock(&g_output_lock_guard);
+    return lock;
+}
 
 }  // namespace
 
@@ -88,28 +103,28 @@ void NUV_LogResetPriorities(void) {
 }
 
 void NUV_LogMessageV(int category, NUV_LogPriority priority, const char* fmt, va_list ap) {
-    if (static_cast<unsigned>(priority) >= NUV_NUM_LOG_PRIORITIES || priority == 0) return;
-    if (!g_output || !fmt || priority < NUV_LogGetPriority(category)) return;
-    if (!g_output_lock) g_output_lock = NUV_CreateMutex();
+    if (static_cast<unsigned>(priority) >= NUV_NUM_LOG_PRIORITIES) return;
+    if (!g_output || priority < NUV_LogGetPriority(category)) return;
+    NUV_mutex* lock = output_lock();
     char stack_buffer[256];
     char* text = stack_buffer;
     va_list copy;
     va_copy(copy, ap);
-    int len = std::vsnprintf(stack_buffer, sizeof stack_buffer, fmt, copy);
+    int len = NUV_vsnprintf(stack_buffer, sizeof stack_buffer, fmt, copy);
     va_end(copy);
     if (len < 0) return;
     nuv::UniqueBuffer<char> heap;
     if (static_cast<size_t>(len) >= sizeof stack_buffer) {
         heap.reset(static_cast<char*>(NUV_malloc(len + 1)));
         if (!heap) return;
-        std::vsnprintf(heap.get(), len + 1, fmt, ap);
+        NUV_vsnprintf(heap.get(), len + 1, fmt, ap);
         text = heap.get();
     }
     if (len > 0 && text[len - 1] == '\n') {
         text[--len] = '\0';
         if (len > 0 && text[len - 1] == '\r') text[--len] = '\0';
     }
-    nuv::MutexLock hold(g_output_lock);
+    nuv::MutexLock hold(lock);
     g_output(g_output_userdata, category, priority, text);
 }
 
@@ -153,3 +168,17 @@ void NUV_LogSetOutputFunction(NUV_LogOutputFunction callback, void* userdata) {
 }
 
 }  // extern "C"
+
+namespace nuv {
+
+void log_init() { output_lock(); }
+
+void log_quit() {
+    NUV_LogResetPriorities();
+    NUV_AtomicLock(&g_output_lock_guard);
+    NUV_DestroyMutex(g_output_lock);
+    __atomic_store_n(&g_output_lock, static_cast<NUV_mutex*>(nullptr), __ATOMIC_RELEASE);
+    NUV_AtomicUnlock(&g_output_lock_guard);
+}
+
+}  // namespace nuv

@@ -1,5 +1,5 @@
 // Atomics (each a full barrier) and spin locks.
-#include <sched.h>
+#include <time.h>
 
 #include "NUV_atomic.h"
 
@@ -22,10 +22,10 @@ int NUV_AtomicAdd(NUV_atomic_t* a, int v) { return __atomic_fetch_add(&a->value,
 // like every other atomic call.
 int NUV_AtomicGet(NUV_atomic_t* a) { return __atomic_fetch_add(&a->value, 0, __ATOMIC_SEQ_CST); }
 void* NUV_AtomicGetPtr(void** a) {
-    void* value = __atomic_load_n(a, __ATOMIC_SEQ_CST);
-    while (!__atomic_compare_exchange_n(a, &value, value, false, __ATOMIC_SEQ_CST,
-                                        __ATOMIC_SEQ_CST)) {
-    }
+    // A compare-exchange of the value with itself: it either succeeds or
+    // loads the current value, so one attempt reads atomically either way.
+    void* value = nullptr;
+    __atomic_compare_exchange_n(a, &value, value, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
     return value;
 }
 
@@ -36,10 +36,43 @@ NUV_bool NUV_AtomicTryLock(NUV_SpinLock* lock) {
     return __atomic_exchange_n(lock, 1, __ATOMIC_SEQ_CST) == 0;
 }
 
-void NUV_AtomicLock(NUV_SpinLock* lock) {
-    while (!NUV_AtomicTryLock(lock)) sched_yield();
+}  // extern "C"
+
+namespace {
+
+constexpr int kSpinsBeforeSleeping = 32;
+
+inline void cpu_relax() {
+#if defined(__i386__) || defined(__x86_64__)
+    __builtin_ia32_pause();
+#elif defined(__arm__) || defined(__aarch64__)
+    __asm__ __volatile__("yield" ::: "memory");
+#endif
 }
 
-void NUV_AtomicUnlock(NUV_SpinLock* lock) { __atomic_store_n(lock, 0, __ATOMIC_SEQ_CST); }
+// A zero-length sleep: gives the holder's core a chance when spinning has
+// not helped.
+inline void sleep_zero() {
+    timespec zero = {0, 0};
+    nanosleep(&zero, nullptr);
+}
+
+}  // namespace
+
+extern "C" {
+
+void NUV_AtomicLock(NUV_SpinLock* lock) {
+    for (int pauses = 0; !NUV_AtomicTryLock(lock); ++pauses) {
+        if (pauses < kSpinsBeforeSleeping)
+            cpu_relax();
+        else
+            sleep_zero();
+    }
+}
+
+void NUV_AtomicUnlock(NUV_SpinLock* lock) {
+    __atomic_thread_fence(__ATOMIC_SEQ_CST);
+    __atomic_store_n(lock, 0, __ATOMIC_SEQ_CST);
+}
 
 }  // extern "C"

@@ -2,15 +2,29 @@
 #ifndef NUV_SRC_THREAD_THREAD_INTERNAL_H_
 #define NUV_SRC_THREAD_THREAD_INTERNAL_H_
 
+#include <cstddef>
+
 namespace nuv {
 
 // The JNI bridge fills these once a Java VM exists, so that every thread the
-// library creates is attached while it runs. Empty until then: a null check.
+// library creates is attached while it runs and detached before it ends.
+// Empty until then: a null check. Both run on the library thread itself;
+// attach before the thread function, detach after its storage is cleaned.
 struct ThreadHooks {
     void (*attach)() = nullptr;
+    void (*detach)() = nullptr;
 };
 extern ThreadHooks g_thread_hooks;
 
+namespace thread {
+
+// Slots in the calling thread's storage array (0 without one).
+unsigned tls_limit();
+// The stack size that NUV_CreateThread takes from "NUV_THREAD_STACK_SIZE":
+// 0 (the platform default) unless the text is a whole decimal number > 0.
+size_t stack_size_from_hint(const char* text);
+
+}  // namespace thread
 }  // namespace nuv
 
 #endif

@@ -12,6 +12,10 @@ bool has_java_vm();
 // The activity's static isTablet(); false without a VM.
 bool is_tablet();
 
+// Makes the Java side copy the manifest's environment variables into the
+// process environment (once); every environment read calls it first.
+void publish_manifest_environment();
+
 }  // namespace nuv::android
 
 #endif
