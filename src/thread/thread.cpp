@@ -110,6 +110,8 @@ int priority_value(int policy, int priority) {
 }  // namespace
 
 namespace nuv::thread {
+int thread_state(NUV_Thread* thread) { return NUV_AtomicGet(&thread->state); }
+
 size_t stack_size_from_hint(const char* text) {
     if (!text || !*text) return 0;
     char* end = nullptr;

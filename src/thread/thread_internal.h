@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "NUV_thread.h"
+
 namespace nuv {
 
 // The JNI bridge fills these once a Java VM exists, so that every thread the
@@ -18,6 +20,8 @@ extern ThreadHooks g_thread_hooks;
 
 namespace thread {
 
+// The thread object's state: 0 alive, 1 detached, 2 zombie, 3 cleaned.
+int thread_state(NUV_Thread* thread);
 // Slots in the calling thread's storage array (0 without one).
 unsigned tls_limit();
 // The stack size that NUV_CreateThread takes from "NUV_THREAD_STACK_SIZE":
