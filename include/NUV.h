@@ -11,5 +11,7 @@
 #include "NUV_hints.h"
 #include "NUV_log.h"
 #include "NUV_events.h"
+#include "NUV_init.h"
+#include "NUV_timer.h"
 
 #endif
