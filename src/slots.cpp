@@ -17,7 +17,6 @@ void haptic_quit() {}
 int sensor_init() { return 0; }
 void sensor_quit() {}
 
-void keyboard_release_auto_release_keys() {}
 void video_pump_events() {}
 void joystick_update() {}
 void sensor_update() {}
