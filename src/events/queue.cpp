@@ -247,9 +247,11 @@ void stop_loop() {
         g_queue.max_count = 0;
         g_queue.sentinels.store(0);
         free_type_blocks();
-        destroy_watchers();
         g_queue.lock = nullptr;
     }
+    // Outside the queue lock: a watcher that pushes holds the watchers lock
+    // and then takes the queue lock, so the reverse order could deadlock.
+    destroy_watchers();
     NUV_DestroyMutex(queue_lock);
 }
 
