@@ -10,5 +10,13 @@
 #include "NUV_thread.h"
 #include "NUV_hints.h"
 #include "NUV_log.h"
+#include "NUV_events.h"
+#include "NUV_scancode.h"
+#include "NUV_keycode.h"
+#include "NUV_keyboard.h"
+#include "NUV_mouse.h"
+#include "NUV_touch.h"
+#include "NUV_init.h"
+#include "NUV_timer.h"
 
 #endif

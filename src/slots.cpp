@@ -4,10 +4,6 @@
 
 namespace nuv {
 
-int events_init() { return 0; }
-void events_quit() {}
-int timer_init() { return 0; }
-void timer_quit() {}
 int video_init() { return 0; }
 void video_quit() {}
 int audio_init() { return 0; }
@@ -21,7 +17,6 @@ void haptic_quit() {}
 int sensor_init() { return 0; }
 void sensor_quit() {}
 
-void keyboard_release_auto_release_keys() {}
 void video_pump_events() {}
 void joystick_update() {}
 void sensor_update() {}
