@@ -10,5 +10,13 @@
 #include "NUV_thread.h"
 #include "NUV_hints.h"
 #include "NUV_log.h"
+#include "NUV_endian.h"
+#include "NUV_rwops.h"
+#include "NUV_cpuinfo.h"
+#include "NUV_loadso.h"
+#include "NUV_filesystem.h"
+#include "NUV_locale.h"
+#include "NUV_power.h"
+#include "NUV_misc.h"
 
 #endif
