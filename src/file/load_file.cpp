@@ -49,8 +49,10 @@ void* load_all(NUV_RWops* src, size_t* datasize) {
 
 template <class T>
 T read_raw(NUV_RWops* src) {
+    // A short read still copies the bytes it found; the value promised for
+    // a failed read is 0, not a half-filled number.
     T value = 0;
-    NUV_RWread(src, &value, sizeof(value), 1);
+    if (NUV_RWread(src, &value, sizeof(value), 1) != 1) return 0;
     return value;
 }
 

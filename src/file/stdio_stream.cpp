@@ -41,7 +41,11 @@ int64_t stdio_size(NUV_RWops* context) {
     return size;
 }
 
+// fread and fwrite do not all guard size * count against wrapping.
+bool product_fits(size_t size, size_t count) { return size == 0 || count <= SIZE_MAX / size; }
+
 size_t stdio_read(NUV_RWops* context, void* ptr, size_t size, size_t maxnum) {
+    if (!product_fits(size, maxnum)) return 0;
     FILE* fp = context->hidden.stdio.fp;
     size_t items = std::fread(ptr, size, maxnum, fp);
     if (items == 0 && std::ferror(fp)) NUV_Error(NUV_EFREAD);
@@ -49,6 +53,7 @@ size_t stdio_read(NUV_RWops* context, void* ptr, size_t size, size_t maxnum) {
 }
 
 size_t stdio_write(NUV_RWops* context, const void* ptr, size_t size, size_t num) {
+    if (!product_fits(size, num)) return 0;
     FILE* fp = context->hidden.stdio.fp;
     size_t items = std::fwrite(ptr, size, num, fp);
     if (items == 0 && std::ferror(fp)) NUV_Error(NUV_EFWRITE);

@@ -2,25 +2,36 @@
 #include "NUV_power.h"
 
 #include "core/android/android_bridge.h"
+#include "system_internal.h"
 
-extern "C" NUV_PowerState NUV_GetPowerInfo(int* seconds, int* percent) {
-    bool plugged = false, charged = false, battery = false;
-    int secs = -1, pct = -1;
+namespace nuv::system {
+
+NUV_PowerState power_state(const BatteryReport& report, int* seconds, int* percent) {
     NUV_PowerState state;
-    if (nuv::android::get_power_info(&plugged, &charged, &battery, &secs, &pct) != 0) {
+    bool known_charge = true;
+    if (!report.ok) {
         state = NUV_POWERSTATE_UNKNOWN;
-        secs = pct = -1;
-    } else if (!plugged) {
+        known_charge = false;
+    } else if (!report.plugged) {
         state = NUV_POWERSTATE_ON_BATTERY;
-    } else if (charged) {
+    } else if (report.charged) {
         state = NUV_POWERSTATE_CHARGED;
-    } else if (battery) {
+    } else if (report.battery) {
         state = NUV_POWERSTATE_CHARGING;
     } else {
         state = NUV_POWERSTATE_NO_BATTERY;
-        secs = pct = -1;
+        known_charge = false;
     }
-    if (seconds) *seconds = secs;
-    if (percent) *percent = pct;
+    if (seconds) *seconds = known_charge ? report.seconds : -1;
+    if (percent) *percent = known_charge ? report.percent : -1;
     return state;
+}
+
+}  // namespace nuv::system
+
+extern "C" NUV_PowerState NUV_GetPowerInfo(int* seconds, int* percent) {
+    nuv::system::BatteryReport report;
+    report.ok = nuv::android::get_power_info(&report.plugged, &report.charged, &report.battery,
+                                             &report.seconds, &report.percent) == 0;
+    return nuv::system::power_state(report, seconds, percent);
 }

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "NUV_power.h"
+
 namespace nuv::system {
 
 uint32_t cpu_features();
@@ -13,6 +15,17 @@ const char* cpu_type();
 int cache_line_bytes();
 int cpu_count();
 int system_ram_mib();
+
+// What the Java side says about the battery; ok is false when it could not.
+struct BatteryReport {
+    bool ok = false;
+    bool plugged = false;
+    bool charged = false;
+    bool battery = false;
+    int seconds = -1;
+    int percent = -1;
+};
+NUV_PowerState power_state(const BatteryReport& report, int* seconds, int* percent);
 
 }  // namespace nuv::system
 
