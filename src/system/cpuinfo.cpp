@@ -31,8 +31,9 @@ constexpr uint32_t kARMSIMD = 0x2000;
 constexpr uint32_t kLSX = 0x4000;
 constexpr uint32_t kLASX = 0x8000;
 
-// The ARM Linux kernel's HWCAP_NEON. On an x86 host the same bit of the
-// word is another feature, so a host build reports whatever that bit says.
+// The ARM Linux kernel's HWCAP_NEON. A host build runs the same rule on its
+// own word; x86 glibc answers AT_HWCAP with a platform word whose bit 12 is
+// clear, so the host reports ARM SIMD without NEON.
 constexpr unsigned long kHwcapNeon = 0x1000;
 
 std::atomic<int> g_cpu_count{0};
