@@ -18,5 +18,13 @@
 #include "NUV_touch.h"
 #include "NUV_init.h"
 #include "NUV_timer.h"
+#include "NUV_endian.h"
+#include "NUV_rwops.h"
+#include "NUV_cpuinfo.h"
+#include "NUV_loadso.h"
+#include "NUV_filesystem.h"
+#include "NUV_locale.h"
+#include "NUV_power.h"
+#include "NUV_misc.h"
 
 #endif

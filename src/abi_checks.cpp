@@ -22,4 +22,10 @@ static_assert(offsetof(NUV_SensorEvent, timestamp_us) == 40, "NUV_SensorEvent");
 static_assert(offsetof(NUV_UserEvent, data2) == 20, "NUV_UserEvent");
 static_assert(offsetof(NUV_DropEvent, windowid) == 12, "NUV_DropEvent");
 static_assert(offsetof(NUV_MouseWheelEvent, mouseY) == 40, "NUV_MouseWheelEvent");
+static_assert(offsetof(NUV_RWops, close) == 16, "NUV_RWops operations");
+static_assert(offsetof(NUV_RWops, type) == 20, "NUV_RWops.type");
+static_assert(offsetof(NUV_RWops, hidden) == 24, "NUV_RWops.hidden");
+static_assert(offsetof(NUV_RWops, hidden.stdio.fp) == 28, "NUV_RWops stdio");
+static_assert(sizeof(NUV_RWops) == 36, "NUV_RWops");
+static_assert(sizeof(NUV_Locale) == 8, "NUV_Locale");
 #endif

@@ -20,6 +20,16 @@ void android_host_log_echo(int on);
 void android_host_set_property(const char *name, const char *value);
 void android_host_clear_properties(void);
 
+/* Assets: the folder whose files AAssetManager_open serves (copied, so the
+   argument need not stay); null serves nothing. Names containing ".." or
+   starting with "/" are never found, as in a package. */
+void android_host_assets_set_root(const char *dir);
+struct AAssetManager;
+/* The manager AAssetManager_fromJava hands out, for tests without a VM. */
+struct AAssetManager *android_host_asset_manager(void);
+/* Assets opened and not yet closed. */
+int android_host_assets_open_count(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -4,6 +4,8 @@
 #ifndef NUV_SRC_CORE_ANDROID_ANDROID_BRIDGE_H_
 #define NUV_SRC_CORE_ANDROID_ANDROID_BRIDGE_H_
 
+struct AAssetManager;
+
 namespace nuv::android {
 
 // True when a Java VM has been handed to the library (JNI_OnLoad ran).
@@ -15,6 +17,24 @@ bool is_tablet();
 // Makes the Java side copy the manifest's environment variables into the
 // process environment (once); every environment read calls it first.
 void publish_manifest_environment();
+// The application's internal storage directory (getFilesDir), cached for
+// the process; null with the error text set when it cannot be had.
+const char* internal_storage_path();
+
+// The native asset manager of the application package, created on first
+// need and kept for the process; null when it cannot be had (no error text).
+AAssetManager* asset_manager();
+
+// The system locale as "ll_CC" (either part may be missing, the underscore
+// always stands) into buf of at least 7 bytes; 0, or -1 on failure.
+int get_locale(char* buf, int buf_bytes);
+
+// The activity's openURL(url): its result, or -1 with the error text set.
+int open_url(const char* url);
+
+// The sticky battery intent: 0, or -1 when it cannot be read. Each output
+// is optional; seconds is -1 (no estimate).
+int get_power_info(bool* plugged, bool* charged, bool* battery, int* seconds, int* percent);
 
 }  // namespace nuv::android
 
