@@ -10,5 +10,9 @@
 #include "NUV_thread.h"
 #include "NUV_hints.h"
 #include "NUV_log.h"
+#include "NUV_blendmode.h"
+#include "NUV_pixels.h"
+#include "NUV_rect.h"
+#include "NUV_surface.h"
 
 #endif
