@@ -227,7 +227,9 @@ int software_blit(NUV_Surface* src, NUV_Rect* srcrect, NUV_Surface* dst, NUV_Rec
         if (lock_dst) NUV_UnlockSurface(dst);
         return -1;
     }
-    if (srcrect->w > 0 && srcrect->h > 0) {
+    // Locking an encoded source decodes it and drops its blitter.
+    if (!src->map->data || src->map->blit != software_blit) result = -1;
+    if (result == 0 && srcrect->w > 0 && srcrect->h > 0) {
         BlitParams& info = src->map->info;
         const int sbpp = src->format->bytes_per_pixel, dbpp = dst->format->bytes_per_pixel;
         info.src = static_cast<uint8_t*>(src->pixels) + ptrdiff_t(srcrect->y) * src->pitch +

@@ -17,6 +17,9 @@ struct RefSettings {
     uint32_t flags;  // blit flags of the source
     uint32_t colorkey;
     uint8_t r, g, b, a;
+    // Replaying a colour-key run-length encoding with surface alpha: the
+    // 16-bit surface-alpha rule applies to keyed pixels too.
+    bool rle_colorkey = false;
 };
 
 struct RefRect {

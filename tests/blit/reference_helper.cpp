@@ -147,7 +147,7 @@ Rule choose(const RefSettings& s, bool identity) {
     }
     if ((f == (kModAlpha | kBlend) || f == (kKey | kModAlpha | kBlend)) && !sf->a_mask) {
         if (to_palette) return Rule::kSurfaceToIndex;
-        if (f == (kModAlpha | kBlend) && dbytes == 2 && identity &&
+        if ((f == (kModAlpha | kBlend) || s.rle_colorkey) && dbytes == 2 && identity &&
             (df->g_mask == 0x7E0 || df->g_mask == 0x3E0))
             return Rule::kSurface16;
         return Rule::kSurfaceGeneral;
