@@ -26,5 +26,9 @@
 #include "NUV_locale.h"
 #include "NUV_power.h"
 #include "NUV_misc.h"
+#include "NUV_blendmode.h"
+#include "NUV_pixels.h"
+#include "NUV_rect.h"
+#include "NUV_surface.h"
 
 #endif

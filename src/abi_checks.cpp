@@ -28,4 +28,16 @@ static_assert(offsetof(NUV_RWops, hidden) == 24, "NUV_RWops.hidden");
 static_assert(offsetof(NUV_RWops, hidden.stdio.fp) == 28, "NUV_RWops stdio");
 static_assert(sizeof(NUV_RWops) == 36, "NUV_RWops");
 static_assert(sizeof(NUV_Locale) == 8, "NUV_Locale");
+static_assert(sizeof(NUV_Color) == 4, "NUV_Color");
+static_assert(sizeof(NUV_Palette) == 16, "NUV_Palette");
+static_assert(sizeof(NUV_PixelFormat) == 44, "NUV_PixelFormat");
+static_assert(offsetof(NUV_PixelFormat, r_mask) == 12, "NUV_PixelFormat masks");
+static_assert(offsetof(NUV_PixelFormat, r_loss) == 28, "NUV_PixelFormat losses");
+static_assert(offsetof(NUV_PixelFormat, refcount) == 36, "NUV_PixelFormat refcount");
+static_assert(sizeof(NUV_Point) == 8 && sizeof(NUV_FPoint) == 8, "NUV_Point");
+static_assert(sizeof(NUV_Rect) == 16 && sizeof(NUV_FRect) == 16, "NUV_Rect");
+static_assert(sizeof(NUV_Surface) == 60, "NUV_Surface");
+static_assert(offsetof(NUV_Surface, pixels) == 20, "NUV_Surface pixels");
+static_assert(offsetof(NUV_Surface, clip_rect) == 36, "NUV_Surface clip_rect");
+static_assert(offsetof(NUV_Surface, map) == 52, "NUV_Surface map");
 #endif
