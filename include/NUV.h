@@ -10,5 +10,6 @@
 #include "NUV_thread.h"
 #include "NUV_hints.h"
 #include "NUV_log.h"
+#include "NUV_audio.h"
 
 #endif
