@@ -12,6 +12,10 @@ bool has_java_vm();
 // The activity's static isTablet(); false without a VM.
 bool is_tablet();
 
+// Raises the calling audio device thread to the priority the platform
+// gives audio; nothing without a VM.
+void audio_set_thread_priority(bool iscapture, int device_id);
+
 }  // namespace nuv::android
 
 #endif

@@ -5,5 +5,6 @@ namespace nuv::android {
 
 bool has_java_vm() { return false; }
 bool is_tablet() { return false; }
+void audio_set_thread_priority(bool, int) {}
 
 }  // namespace nuv::android
