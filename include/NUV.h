@@ -30,5 +30,6 @@
 #include "NUV_pixels.h"
 #include "NUV_rect.h"
 #include "NUV_surface.h"
+#include "NUV_audio.h"
 
 #endif

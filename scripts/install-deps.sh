@@ -11,7 +11,8 @@ what=${1:-test}
 base=(cmake ninja-build g++ pkg-config googletest libgtest-dev libgmock-dev zlib1g-dev)
 test_extra=(clang g++-arm-linux-gnueabihf libc6-dev-armhf-cross qemu-user
             libbenchmark-dev sox imagemagick python3-pil openjdk-17-jdk-headless
-            libpixman-1-dev libyuv-dev libsamplerate0 libsamplerate0-dev)
+            libpixman-1-dev libyuv-dev libsamplerate0 libsamplerate0-dev
+            libswresample-dev libsoxr-dev)
 
 packages=("${base[@]}")
 [ "$what" = test ] && packages+=("${test_extra[@]}")

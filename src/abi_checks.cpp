@@ -40,4 +40,17 @@ static_assert(sizeof(NUV_Surface) == 60, "NUV_Surface");
 static_assert(offsetof(NUV_Surface, pixels) == 20, "NUV_Surface pixels");
 static_assert(offsetof(NUV_Surface, clip_rect) == 36, "NUV_Surface clip_rect");
 static_assert(offsetof(NUV_Surface, map) == 52, "NUV_Surface map");
+static_assert(sizeof(NUV_AudioSpec) == 24, "NUV_AudioSpec");
+static_assert(offsetof(NUV_AudioSpec, format) == 4, "NUV_AudioSpec.format");
+static_assert(offsetof(NUV_AudioSpec, samples) == 8, "NUV_AudioSpec.samples");
+static_assert(offsetof(NUV_AudioSpec, size) == 12, "NUV_AudioSpec.size");
+static_assert(offsetof(NUV_AudioSpec, callback) == 16, "NUV_AudioSpec.callback");
+static_assert(offsetof(NUV_AudioSpec, userdata) == 20, "NUV_AudioSpec.userdata");
+static_assert(sizeof(NUV_AudioCVT) == 84, "NUV_AudioCVT");
+static_assert(offsetof(NUV_AudioCVT, rate_incr) == 8, "NUV_AudioCVT.rate_incr");
+static_assert(offsetof(NUV_AudioCVT, buf) == 16, "NUV_AudioCVT.buf");
+static_assert(offsetof(NUV_AudioCVT, len_ratio) == 32, "NUV_AudioCVT.len_ratio");
+static_assert(offsetof(NUV_AudioCVT, filters) == 40, "NUV_AudioCVT.filters");
+static_assert(offsetof(NUV_AudioCVT, filter_index) == 80, "NUV_AudioCVT.filter_index");
+static_assert(sizeof(NUV_AudioDeviceID) == 4, "NUV_AudioDeviceID");
 #endif

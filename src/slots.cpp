@@ -6,8 +6,6 @@ namespace nuv {
 
 int video_init() { return 0; }
 void video_quit() {}
-int audio_init() { return 0; }
-void audio_quit() {}
 int joystick_init() { return 0; }
 void joystick_quit() {}
 int gamecontroller_init() { return 0; }

@@ -35,6 +35,9 @@ int open_url(const char* url);
 // The sticky battery intent: 0, or -1 when it cannot be read. Each output
 // is optional; seconds is -1 (no estimate).
 int get_power_info(bool* plugged, bool* charged, bool* battery, int* seconds, int* percent);
+// Raises the calling audio device thread to the priority the platform
+// gives audio; nothing without a VM.
+void audio_set_thread_priority(bool iscapture, int device_id);
 
 }  // namespace nuv::android
 

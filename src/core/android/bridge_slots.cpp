@@ -17,5 +17,6 @@ AAssetManager* asset_manager() { return nullptr; }
 int get_locale(char*, int) { return -1; }
 int open_url(const char*) { return unsupported(); }
 int get_power_info(bool*, bool*, bool*, int*, int*) { return -1; }
+void audio_set_thread_priority(bool, int) {}
 
 }  // namespace nuv::android
