@@ -20,6 +20,11 @@ void android_host_log_echo(int on);
 void android_host_set_property(const char *name, const char *value);
 void android_host_clear_properties(void);
 
+/* Configuration: the locale AConfiguration reports (null or "" = unset),
+   and whether AConfiguration_new fails. */
+void android_host_set_locale(const char *language, const char *country);
+void android_host_fail_configuration(int fail);
+
 #ifdef __cplusplus
 }
 #endif
