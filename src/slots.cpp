@@ -4,8 +4,6 @@
 
 namespace nuv {
 
-int events_init() { return 0; }
-void events_quit() {}
 int video_init() { return 0; }
 void video_quit() {}
 int audio_init() { return 0; }

@@ -44,15 +44,15 @@ struct Service {
 
 Service g_service;
 
-bool is_due_before(uint32_t scheduled, uint32_t other) {
-    return (int32_t)(other - scheduled) < 0;
-}
+// By the sign of the 32-bit difference, so that order survives the wrap of
+// the tick count.
+bool not_later(uint32_t tick, uint32_t than) { return (int32_t)(tick - than) <= 0; }
 
 // After every record due at the same tick or earlier, so equal ticks keep
 // their order of insertion.
 void insert_due(Timer* timer) {
     Timer** link = &g_service.due;
-    while (*link && !is_due_before(timer->scheduled, (*link)->scheduled)) link = &(*link)->next;
+    while (*link && not_later((*link)->scheduled, timer->scheduled)) link = &(*link)->next;
     timer->next = *link;
     *link = timer;
 }

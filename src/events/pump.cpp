@@ -1,0 +1,79 @@
+// The pump and the poll cycle. A sentinel entry marks where the events
+// queued at the start of a cycle end, so that a poll loop terminates even
+// while other threads keep pushing.
+#include "NUV_timer.h"
+#include "events/events_internal.h"
+#include "events/queue_internal.h"
+#include "subsystems.h"
+
+namespace nuv::events {
+namespace {
+
+void send_pending_signal() {
+    int expected = 1;
+    if (g_signal_pending.compare_exchange_strong(expected, 0)) send_quit();
+}
+
+// Keeps exactly one sentinel, at the tail.
+void append_sentinel() {
+    if (!enabled(NUV_POLLSENTINEL)) return;
+    if (sentinels_pending() > 0) {
+        NUV_Event old;
+        peep(&old, 1, NUV_GETEVENT, NUV_POLLSENTINEL, NUV_POLLSENTINEL, true);
+    }
+    NUV_Event sentinel = {};
+    sentinel.type = NUV_POLLSENTINEL;
+    push_event(&sentinel);
+}
+
+// One GET of the oldest event, sentinels skipped: 1 taken, 0 none, -1 error.
+int take_one(NUV_Event* event) { return peep(event, 1, NUV_GETEVENT, 0, NUV_LASTEVENT, false); }
+
+int poll(NUV_Event* event) {
+    const int got = peep(event, 1, NUV_GETEVENT, 0, NUV_LASTEVENT, true);
+    if (got < 0) return 0;
+    if (event) return (got == 0 || event->type == NUV_POLLSENTINEL) ? 0 : 1;
+    NUV_Event first;
+    if (peep(&first, 1, NUV_PEEKEVENT, 0, NUV_LASTEVENT, true) == 1 &&
+        first.type == NUV_POLLSENTINEL) {
+        peep(&first, 1, NUV_GETEVENT, NUV_POLLSENTINEL, NUV_POLLSENTINEL, true);
+        return 0;
+    }
+    return got > 0 ? 1 : 0;
+}
+
+// The video drivers of this build have no blocking wait of their own, so
+// waiting pumps and sleeps a millisecond at a time.
+int wait_polling(NUV_Event* event, int timeout_ms, uint32_t expiry) {
+    for (;;) {
+        pump(true);
+        const int got = take_one(event);
+        if (got < 0) return 0;
+        if (got > 0) return 1;
+        if (timeout_ms > 0 && (int32_t)(expiry - NUV_GetTicks()) <= 0) return 0;
+        NUV_Delay(1);
+    }
+}
+
+}  // namespace
+
+void pump(bool with_sentinel) {
+    keyboard_release_auto_release_keys();
+    video_pump_events();
+    if (!joystick_updates_off()) joystick_update();
+    if (!sensor_updates_off()) sensor_update();
+    send_pending_signal();
+    if (with_sentinel) append_sentinel();
+}
+
+int wait_event_timeout(NUV_Event* event, int timeout_ms) {
+    if (sentinels_pending() == 0) pump(true);
+    if (timeout_ms == 0) return poll(event);
+    const int got = take_one(event);
+    if (got < 0) return 0;
+    if (got > 0) return 1;
+    const uint32_t expiry = NUV_GetTicks() + (uint32_t)timeout_ms;
+    return wait_polling(event, timeout_ms, expiry);
+}
+
+}  // namespace nuv::events
