@@ -190,7 +190,7 @@ TEST(JniBridge, VersionAndHintsThroughNatives) {
 
 TEST(JniBridge, RunMainPassesArgumentsAndReturnsTheResult) {
     unsetenv("NUV_TEST_APP_ARGS");
-    EXPECT_EQ(42, run_main(NUV_TEST_APP_PATH, "NUV_main", {"a", nullptr, "b"}));
+    EXPECT_EQ(0, run_main(NUV_TEST_APP_PATH, "NUV_main", {"a", nullptr, "b"}));
     const char* args = std::getenv("NUV_TEST_APP_ARGS");
     ASSERT_NE(nullptr, args);
     EXPECT_STREQ("4|app_process|a||b", args);
@@ -198,7 +198,7 @@ TEST(JniBridge, RunMainPassesArgumentsAndReturnsTheResult) {
 
 TEST(JniBridge, RunMainRetriesWithTheFileName) {
     std::string moved = std::string("/no/such/folder/") + NUV_TEST_APP_NAME;
-    EXPECT_EQ(42, run_main(moved.c_str(), "NUV_main", {}));
+    EXPECT_EQ(0, run_main(moved.c_str(), "NUV_main", {}));
     EXPECT_STREQ("1|app_process", std::getenv("NUV_TEST_APP_ARGS"));
 }
 

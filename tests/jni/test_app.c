@@ -24,5 +24,5 @@ __attribute__((visibility("default"))) int NUV_main(int argc, char *argv[]) {
         if (event.type == NUV_USEREVENT) ++seen;
     }
     NUV_Quit();
-    return seen == 1 ? 42 : -4;
+    return seen == 1 ? 0 : -4;
 }
