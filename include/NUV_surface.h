@@ -27,7 +27,12 @@ NUV_BEGIN_C_DECLS
 /* The mapping is internal; the record is opaque to applications. */
 struct NUV_BlitMap;
 
-typedef struct NUV_Surface {
+#ifndef NUV_SURFACE_TYPE_DECLARED
+#define NUV_SURFACE_TYPE_DECLARED
+typedef struct NUV_Surface NUV_Surface;
+#endif
+
+struct NUV_Surface {
     uint32_t flags;
     NUV_PixelFormat *format;
     int w, h;
@@ -39,7 +44,7 @@ typedef struct NUV_Surface {
     NUV_Rect clip_rect;
     struct NUV_BlitMap *map;
     int refcount;
-} NUV_Surface;
+};
 
 typedef int (*NUV_blit)(struct NUV_Surface *src, NUV_Rect *srcrect, struct NUV_Surface *dst,
                         NUV_Rect *dstrect);

@@ -60,7 +60,7 @@ void free_thread(NUV_Thread* thread) {
 
 void* run_thread(void* data) {
     auto* thread = static_cast<NUV_Thread*>(data);
-    if (nuv::g_thread_hooks.attach) nuv::g_thread_hooks.attach();
+    if (nuv::g_thread_hooks.attach) nuv::g_thread_hooks.attach(thread->name);
     if (thread->name) set_system_name(thread->name);
     block_process_signals();
     __atomic_store_n(&thread->threadid, NUV_ThreadID(), __ATOMIC_RELEASE);

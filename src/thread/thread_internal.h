@@ -13,7 +13,7 @@ namespace nuv {
 // Empty until then: a null check. Both run on the library thread itself;
 // attach before the thread function, detach after its storage is cleaned.
 struct ThreadHooks {
-    void (*attach)() = nullptr;
+    void (*attach)(const char* name) = nullptr;  // name: the thread's, or null
     void (*detach)() = nullptr;
 };
 extern ThreadHooks g_thread_hooks;

@@ -125,7 +125,7 @@ TEST(Thread, ProcessSignalsAreBlocked) {
 
 TEST(Thread, HooksRunOnTheNewThread) {
     static std::atomic<NUV_threadID> attached{0}, detached{0};
-    nuv::g_thread_hooks.attach = [] { attached = NUV_ThreadID(); };
+    nuv::g_thread_hooks.attach = [](const char*) { attached = NUV_ThreadID(); };
     nuv::g_thread_hooks.detach = [] { detached = NUV_ThreadID(); };
     NUV_threadID inside = 0;
     NUV_Thread* t = NUV_CreateThread(

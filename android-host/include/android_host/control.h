@@ -29,6 +29,10 @@ struct AAssetManager;
 struct AAssetManager *android_host_asset_manager(void);
 /* Assets opened and not yet closed. */
 int android_host_assets_open_count(void);
+/* Configuration: the locale AConfiguration reports (null or "" = unset),
+   and whether AConfiguration_new fails. */
+void android_host_set_locale(const char *language, const char *country);
+void android_host_fail_configuration(int fail);
 
 #ifdef __cplusplus
 }

@@ -1,8 +1,10 @@
 // What the rest of the library asks of the Java side. The JNI bridge
-// implements these; until a Java VM is present each gives its documented
-// no-VM answer. Other subsystems include only this header, never jni.h.
+// implements these; without a Java VM each gives its documented no-VM
+// answer. Other subsystems include only this header, never jni.h.
 #ifndef NUV_SRC_CORE_ANDROID_ANDROID_BRIDGE_H_
 #define NUV_SRC_CORE_ANDROID_ANDROID_BRIDGE_H_
+
+#include <cstdint>
 
 struct AAssetManager;
 
@@ -14,9 +16,10 @@ bool has_java_vm();
 // The activity's static isTablet(); false without a VM.
 bool is_tablet();
 
-// Makes the Java side copy the manifest's environment variables into the
-// process environment (once); every environment read calls it first.
+// Lets the Java side publish the manifest's environment variables before an
+// environment lookup (once it has succeeded, never again).
 void publish_manifest_environment();
+
 // The application's internal storage directory (getFilesDir), cached for
 // the process; null with the error text set when it cannot be had.
 const char* internal_storage_path();
@@ -35,9 +38,23 @@ int open_url(const char* url);
 // The sticky battery intent: 0, or -1 when it cannot be read. Each output
 // is optional; seconds is -1 (no estimate).
 int get_power_info(bool* plugged, bool* charged, bool* battery, int* seconds, int* percent);
+
 // Raises the calling audio device thread to the priority the platform
 // gives audio; nothing without a VM.
 void audio_set_thread_priority(bool iscapture, int device_id);
+
+// Commands to the activity: 0 when Java accepted, else -1.
+int send_message(uint32_t command, int param);
+void suspend_screen_saver(bool suspend);
+void hide_screen_keyboard();
+
+// The last accelerometer values, true once after each new report.
+bool get_accelerometer_values(float values[3]);
+int get_display_orientation();
+
+// Takes the activity mutex once the activity is running (not paused).
+void lock_activity_while_running();
+void unlock_activity();
 
 }  // namespace nuv::android
 
