@@ -9,6 +9,7 @@
 #include "NUV_log.h"
 #include "internal.h"
 #include "log_internal.h"
+#include "thread/thread_internal.h"
 
 namespace {
 
@@ -51,13 +52,7 @@ void* g_output_userdata = nullptr;
 
 // Two threads logging their first message at once must not both create it.
 NUV_mutex* output_lock() {
-    NUV_mutex* lock = __atomic_load_n(&g_output_lock, __ATOMIC_ACQUIRE);
-    if (lock) return lock;
-    NUV_AtomicLock(&g_output_lock_guard);
-    if (!g_output_lock) __atomic_store_n(&g_output_lock, NUV_CreateMutex(), __ATOMIC_RELEASE);
-    lock = g_output_lock;
-    NUV_AtomicUnlock(&g_output_lock_guard);
-    return lock;
+    return nuv::thread::create_mutex_once(&g_output_lock, &g_output_lock_guard);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <string>
 #include <strings.h>
 
 #include "NUV_stdinc.h"
@@ -36,6 +37,15 @@ size_t bounded_copy(Char* dst, const Char* src, size_t src_len, size_t maxlen) {
     return src_len;
 }
 
+template <class Char>
+size_t bounded_append(Char* dst, const Char* src, size_t maxlen) {
+    size_t dst_len = 0;
+    while (dst_len < maxlen && dst[dst_len]) ++dst_len;
+    size_t src_len = std::char_traits<Char>::length(src);
+    if (dst_len < maxlen) bounded_copy(dst + dst_len, src, src_len, maxlen - dst_len);
+    return dst_len + src_len;
+}
+
 }  // namespace
 
 extern "C" {
@@ -53,10 +63,7 @@ size_t NUV_strlcpy(char* dst, const char* src, size_t maxlen) {
 }
 
 size_t NUV_strlcat(char* dst, const char* src, size_t maxlen) {
-    size_t dst_len = strnlen(dst, maxlen);
-    size_t src_len = std::strlen(src);
-    if (dst_len < maxlen) bounded_copy(dst + dst_len, src, src_len, maxlen - dst_len);
-    return dst_len + src_len;
+    return bounded_append(dst, src, maxlen);
 }
 
 size_t NUV_wcslcpy(wchar_t* dst, const wchar_t* src, size_t maxlen) {
@@ -64,10 +71,7 @@ size_t NUV_wcslcpy(wchar_t* dst, const wchar_t* src, size_t maxlen) {
 }
 
 size_t NUV_wcslcat(wchar_t* dst, const wchar_t* src, size_t maxlen) {
-    size_t dst_len = wcsnlen(dst, maxlen);
-    size_t src_len = std::wcslen(src);
-    if (dst_len < maxlen) bounded_copy(dst + dst_len, src, src_len, maxlen - dst_len);
-    return dst_len + src_len;
+    return bounded_append(dst, src, maxlen);
 }
 
 size_t NUV_utf8strlcpy(char* dst, const char* src, size_t dst_bytes) {

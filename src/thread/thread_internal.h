@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "NUV_atomic.h"
+#include "NUV_mutex.h"
 #include "NUV_thread.h"
 
 namespace nuv {
@@ -20,8 +22,15 @@ extern ThreadHooks g_thread_hooks;
 
 namespace thread {
 
+// The mutex in *slot, created on first use under the spin lock *guard, so
+// that two threads arriving together never make two.
+NUV_mutex* create_mutex_once(NUV_mutex** slot, NUV_SpinLock* guard);
+
 // The thread object's state: 0 alive, 1 detached, 2 zombie, 3 cleaned.
 int thread_state(NUV_Thread* thread);
+// From now on thread storage lives in the fallback list, as when the POSIX
+// key cannot be made (tests only; storage held in the key is abandoned).
+void force_fallback_storage();
 // Slots in the calling thread's storage array (0 without one).
 unsigned tls_limit();
 // The stack size that NUV_CreateThread takes from "NUV_THREAD_STACK_SIZE":

@@ -41,15 +41,13 @@ NUV_SpinLock g_fallback_lock_guard = 0;
 NUV_mutex* g_fallback_lock = nullptr;
 FallbackEntry* g_fallback_list = nullptr;
 
-void run_destructors(Storage* storage);
-
 // Threads the library did not create never call NUV_TLSCleanup on their
 // own; the key's destructor releases their storage when they exit. Library
 // threads have already detached theirs, so this never runs twice.
 void release_at_exit(void* data) {
     if (!data) return;
-    pthread_setspecific(g_key, nullptr);
-    run_destructors(static_cast<Storage*>(data));
+    pthread_setspecific(g_key, data);  // cleared by the platform before the call
+    NUV_TLSCleanup();
 }
 
 int key_state() {
@@ -66,13 +64,7 @@ int key_state() {
 }
 
 NUV_mutex* fallback_lock() {
-    NUV_mutex* lock = __atomic_load_n(&g_fallback_lock, __ATOMIC_ACQUIRE);
-    if (lock) return lock;
-    NUV_AtomicLock(&g_fallback_lock_guard);
-    if (!g_fallback_lock) __atomic_store_n(&g_fallback_lock, NUV_CreateMutex(), __ATOMIC_RELEASE);
-    lock = g_fallback_lock;
-    NUV_AtomicUnlock(&g_fallback_lock_guard);
-    return lock;
+    return nuv::thread::create_mutex_once(&g_fallback_lock, &g_fallback_lock_guard);
 }
 
 Storage* fallback_get() {
@@ -125,22 +117,24 @@ int set_storage(Storage* storage) {
 
 size_t storage_bytes(unsigned limit) { return sizeof(Storage) + (limit - 1) * sizeof(Slot); }
 
-// A destructor may set further slots, so the limit is read again each time.
-void run_destructors(Storage* storage) {
-    for (unsigned i = 0; i < storage->limit; ++i) {
-        Slot& slot = storage->slots[i];
-        if (slot.destructor) {
-            void (*destructor)(void*) = slot.destructor;
-            slot.destructor = nullptr;
-            destructor(const_cast<void*>(slot.data));
-        }
-    }
-    std::free(storage);
-}
-
 }  // namespace
 
 namespace nuv::thread {
+NUV_mutex* create_mutex_once(NUV_mutex** slot, NUV_SpinLock* guard) {
+    NUV_mutex* mutex = __atomic_load_n(slot, __ATOMIC_ACQUIRE);
+    if (mutex) return mutex;
+    NUV_AtomicLock(guard);
+    if (!*slot) __atomic_store_n(slot, NUV_CreateMutex(), __ATOMIC_RELEASE);
+    mutex = *slot;
+    NUV_AtomicUnlock(guard);
+    return mutex;
+}
+
+void force_fallback_storage() {
+    key_state();
+    __atomic_store_n(&g_key_state, -1, __ATOMIC_RELEASE);
+}
+
 unsigned tls_limit() {
     Storage* storage = get_storage();
     return storage ? storage->limit : 0;
@@ -185,8 +179,8 @@ int NUV_TLSSet(NUV_TLSID id, const void* value, void (*destructor)(void*)) {
 void NUV_TLSCleanup(void) {
     Storage* storage = get_storage();
     if (!storage) return;
-    // Destructors may set slots again; those go into the same array and
-    // are run in this pass.
+    // A destructor may set further slots (and so move the array): the array
+    // and its limit are read again after each call.
     for (unsigned i = 0; i < storage->limit; ++i) {
         Slot& slot = storage->slots[i];
         if (slot.destructor) {

@@ -59,7 +59,7 @@ bool glibc_convert(const char* to, const char* from, const std::string& in, Resu
     return true;
 }
 
-std::string utf32le(const std::vector<uint32_t>& codes) {
+std::string ucs4le(const std::vector<uint32_t>& codes) {
     std::string s;
     for (uint32_t c : codes)
         for (int i = 0; i < 4; ++i) s.push_back(char(c >> (8 * i)));
@@ -117,7 +117,7 @@ uint32_t random_code(std::mt19937& rng, uint32_t max_code) {
 
 std::string encode_with_glibc(const Encoding& e, const std::vector<uint32_t>& codes) {
     Result r;
-    EXPECT_TRUE(glibc_convert(e.glibc, "UTF-32LE", utf32le(codes), r));
+    EXPECT_TRUE(glibc_convert(e.glibc, "UCS-4LE", ucs4le(codes), r));
     EXPECT_EQ(0, r.error);
     return r.out;
 }
@@ -127,6 +127,8 @@ protected:
     void SetUp() override {
         from_ = &kEncodings[std::get<0>(GetParam())];
         to_ = &kEncodings[std::get<1>(GetParam())];
+        // A libc without its converter modules (the armhf sysroot under
+        // qemu) has only the built-in UTF-8, UCS-2 and UCS-4 converters.
         iconv_t probe = iconv_open(to_->glibc, from_->glibc);
         if (probe == reinterpret_cast<iconv_t>(-1))
             GTEST_SKIP() << "glibc cannot convert " << from_->glibc << " to " << to_->glibc;
@@ -172,7 +174,7 @@ TEST_P(IconvDamaged, TextAgreesWithGlibcUpToTheFault) {
     if (to_->max_code <= 0xFF) {
         replacement.out = "?";
     } else {
-        ASSERT_TRUE(glibc_convert(to_->glibc, "UTF-32LE", utf32le({0xFFFD}), replacement));
+        ASSERT_TRUE(glibc_convert(to_->glibc, "UCS-4LE", ucs4le({0xFFFD}), replacement));
     }
     static const std::string kUtf8Faults[] = {
         "\x80", "\xBF", "\xC0\x80", "\xC1\xBF", "\xE0\x80\x80", "\xED\xA0\x80", "\xF0\x80\x80\x80",

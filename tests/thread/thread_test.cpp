@@ -58,7 +58,14 @@ TEST(Thread, StackSizeHint) {
     ASSERT_GT(platform_default, 0u);
     for (const char* text : {"0", "-5", "12k", ""})
         EXPECT_EQ(platform_default, stack_of_new_thread(text)) << "'" << text << "'";
-    EXPECT_EQ(262144u, stack_of_new_thread("262144"));
+    size_t requested = stack_of_new_thread("262144");
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer adds its own room to every stack it is asked for.
+    EXPECT_GE(requested, 262144u);
+    EXPECT_LT(requested, platform_default);
+#else
+    EXPECT_EQ(262144u, requested);
+#endif
 
     struct Case {
         const char* text;

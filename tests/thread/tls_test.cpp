@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <thread>
@@ -99,4 +101,50 @@ TEST(Tls, ValuesArePerThreadAndForeignThreadsAreReleased) {
     other.join();
     EXPECT_EQ(1, released.load());
     EXPECT_STREQ("main", static_cast<const char*>(NUV_TLSGet(id)));
+}
+
+namespace {
+
+std::atomic<int> g_fallback_destructors{0};
+
+// Runs in a child process, since the switch to the fallback list is final.
+int exercise_fallback_storage() {
+    nuv::thread::force_fallback_storage();
+    NUV_TLSID id = NUV_TLSCreate();
+    int failures = 0;
+    if (NUV_TLSSet(id, "main", nullptr) != 0) ++failures;
+    std::vector<NUV_Thread*> threads;
+    for (intptr_t t = 0; t < 4; ++t) {
+        threads.push_back(NUV_CreateThread(
+            [](void* data) -> int {
+                NUV_TLSID slot = static_cast<NUV_TLSID>(reinterpret_cast<intptr_t>(data));
+                int mine = 0;
+                if (NUV_TLSGet(slot) != nullptr) return 1;
+                for (int i = 0; i < 200; ++i) {
+                    if (NUV_TLSSet(slot, &mine, [](void*) { g_fallback_destructors.fetch_add(1); }) != 0)
+                        return 2;
+                    if (NUV_TLSGet(slot) != &mine) return 3;
+                }
+                NUV_SetError("error text in fallback storage");
+                return std::string(NUV_GetError()) == "error text in fallback storage" ? 0 : 4;
+            },
+            "fallback", reinterpret_cast<void*>(static_cast<intptr_t>(id))));
+    }
+    for (NUV_Thread* t : threads) {
+        int status = -1;
+        NUV_WaitThread(t, &status);
+        if (status != 0) failures += 10;
+    }
+    if (g_fallback_destructors.load() != 4) failures += 100;
+    if (std::string(static_cast<const char*>(NUV_TLSGet(id))) != "main") failures += 1000;
+    NUV_TLSCleanup();
+    if (NUV_TLSGet(id) != nullptr || nuv::thread::tls_limit() != 0) failures += 10000;
+    return failures;
+}
+
+}  // namespace
+
+TEST(TlsDeathTest, FallbackListServesEveryThread) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(exercise_fallback_storage()), testing::ExitedWithCode(0), "");
 }
