@@ -259,6 +259,7 @@ TEST_F(MouseTest, RelativeModeWithoutAnyImplementationFails) {
 
 TEST_F(MouseTest, RelativeModeThroughTheDriver) {
     use_driver(kFullDriver);
+    mouse::set_default_cursor(fake_new_cursor());
     window_.flags = nuv::kWindowInputFocus;
     kb::set_focus(window_.handle());
     motion(window_.handle(), 40, 30);
@@ -266,11 +267,12 @@ TEST_F(MouseTest, RelativeModeThroughTheDriver) {
     EXPECT_TRUE(NUV_GetRelativeMouseMode());
     EXPECT_EQ(g_driver.relative_calls, std::vector<bool>{true});
     EXPECT_TRUE(drain().empty()) << "queued motion is flushed";
+    ASSERT_FALSE(g_driver.shown.empty());
     EXPECT_EQ(g_driver.shown.back(), nullptr) << "cursor hidden";
 
-    relative(5, 3);
-    relative(-2, 0);
-    relative(1000, 0);
+    relative(5, 3, window_.handle());
+    relative(-2, 0, window_.handle());
+    relative(1000, 0, window_.handle());
     const auto events = drain();
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[0].motion.xrel, 5);
