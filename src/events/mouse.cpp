@@ -163,6 +163,8 @@ void set_mouse_focus(NUV_Window* window) {
 }
 
 int send_mouse_motion(NUV_Window* window, uint32_t mouse_id, bool relative, int x, int y) {
+    // Remembered first, so that the motion a focus change sends carries it.
+    if (mouse_id != NUV_TOUCH_MOUSEID) g_mouse.mouse_id = mouse_id;
     if (window && !relative) {
         if (!update_mouse_focus(window, x, y, mouse_id != NUV_TOUCH_MOUSEID)) return 0;
     }
@@ -178,7 +180,6 @@ int send_motion_private(NUV_Window* window, uint32_t mouse_id, bool relative, in
         touch::send_touch_motion(NUV_MOUSE_TOUCHID, 0, window, nx, ny, 1.0f);
     }
     if (from_touch && !m.touch_mouse_events) return 0;
-    if (!from_touch) m.mouse_id = mouse_id;
 
     if (!from_touch && m.relative_mode_warp && window) {
         int w, h;
@@ -209,10 +210,11 @@ int send_motion_private(NUV_Window* window, uint32_t mouse_id, bool relative, in
         yrel = y - m.last_y;
     }
 
-    if (!m.has_position) {
+    // The first point after a focus change or warp is where the pointer
+    // is, in every mode; only later motion moves it by its deltas.
+    const bool first_point = !m.has_position;
+    if (first_point) {
         m.has_position = true;
-        m.x = x;
-        m.y = y;
         if (!relative) xrel = yrel = 0;
     } else if (xrel == 0 && yrel == 0) {
         return 0;
@@ -220,7 +222,7 @@ int send_motion_private(NUV_Window* window, uint32_t mouse_id, bool relative, in
     // A touch that is not pressing moves the pointer without dragging.
     if (from_touch && all_buttons() == 0) xrel = yrel = 0;
 
-    if (m.relative_mode) {
+    if (m.relative_mode && !first_point) {
         m.x += xrel;
         m.y += yrel;
     } else {
@@ -266,6 +268,7 @@ int send_mouse_button_clicks(NUV_Window* window, uint32_t mouse_id, uint8_t stat
                              int clicks) {
     Mouse& m = g_mouse;
     const bool from_touch = mouse_id == NUV_TOUCH_MOUSEID;
+    if (!from_touch) m.mouse_id = mouse_id;
     InputSource* source = source_for(mouse_id);
     if (!source) return 0;
     const size_t source_index = static_cast<size_t>(source - m.sources.data());

@@ -40,8 +40,15 @@ struct Queue {
 
 Queue g_queue;
 
+// The counters change only under the queue lock; other threads merely read
+// them. A plain atomic store is enough and avoids a locked
+// read-modify-write on every event.
+void bump(std::atomic<int>& counter, int by) {
+    counter.store(counter.load(std::memory_order_relaxed) + by, std::memory_order_release);
+}
+
 bool add_one(const NUV_Event& event) {
-    int count = g_queue.count.load();
+    const int count = g_queue.count.load(std::memory_order_relaxed);
     if (count >= kMaxQueuedEvents) {
         set_error("Event queue is full (%d events)", count);
         return false;
@@ -56,7 +63,7 @@ bool add_one(const NUV_Event& event) {
     if (g_log_verbosity.load(std::memory_order_relaxed) > 0) log_event(event);
     entry->event = event;
     if (event.type == NUV_POLLSENTINEL) {
-        g_queue.sentinels.fetch_add(1);
+        bump(g_queue.sentinels, 1);
     } else if (event.type == NUV_SYSWMEVENT) {
         if (event.syswm.msg) entry->msg = *event.syswm.msg;
         entry->event.syswm.msg = event.syswm.msg ? &entry->msg : nullptr;
@@ -69,7 +76,8 @@ bool add_one(const NUV_Event& event) {
         g_queue.head = entry;
     }
     g_queue.tail = entry;
-    int now = g_queue.count.fetch_add(1) + 1;
+    bump(g_queue.count, 1);
+    const int now = count + 1;
     if (now > g_queue.max_count) g_queue.max_count = now;
     return true;
 }
@@ -79,10 +87,10 @@ void cut(Entry* entry) {
     if (entry->next) entry->next->prev = entry->prev;
     if (entry == g_queue.head) g_queue.head = entry->next;
     if (entry == g_queue.tail) g_queue.tail = entry->prev;
-    if (entry->event.type == NUV_POLLSENTINEL) g_queue.sentinels.fetch_sub(1);
+    if (entry->event.type == NUV_POLLSENTINEL) bump(g_queue.sentinels, -1);
     entry->next = g_queue.free;
     g_queue.free = entry;
-    g_queue.count.fetch_sub(1);
+    bump(g_queue.count, -1);
 }
 
 // Copies a queued message out for the application; null when no copy can
