@@ -56,6 +56,8 @@ const ModeCase kModes[] = {
     {"a+b", true, true, "helloXY", 5},
 };
 
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << '"' << c.mode << '"'; }
+
 class OpenModes : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(OpenModes, ExistingFileBehavesAsTheModeSays) {

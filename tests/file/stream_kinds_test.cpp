@@ -46,6 +46,8 @@ const KindInfo kKinds[] = {
      "Cannot write to Android package filesystem"},
 };
 
+void PrintTo(const KindInfo& info, std::ostream* os) { *os << info.name; }
+
 std::string scratch_dir() { return std::string(NUV_TEST_BINARY_DIR) + "/stream_kinds"; }
 
 class StreamKinds : public ::testing::TestWithParam<KindInfo> {
