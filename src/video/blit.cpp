@@ -257,7 +257,9 @@ void blit_copy(BlitParams* info) {
     const size_t src_span = size_t(rows) * info->src_pitch;
     const size_t dst_span = size_t(rows) * info->dst_pitch;
     const bool overlap = dst < src + src_span && src < dst + dst_span;
-    if (!overlap) {
+    if (!overlap && size_t(info->src_pitch) == row_bytes && size_t(info->dst_pitch) == row_bytes) {
+        std::memcpy(dst, src, row_bytes * size_t(rows));  // both sides contiguous
+    } else if (!overlap) {
         for (int y = 0; y < rows; ++y, src += info->src_pitch, dst += info->dst_pitch)
             std::memcpy(dst, src, row_bytes);
     } else if (dst < src) {

@@ -6,6 +6,8 @@
 // have whole-row SIMD twins; each twin is tested against the plain row.
 #include "video/blit_alpha.h"
 
+#include <type_traits>
+
 #include "video/blit_pixel.h"
 
 namespace nuv::video {
@@ -280,81 +282,181 @@ uint32_t blend_argb_over(uint32_t s, uint32_t d) { return blend_argb_pixel(s, d)
 // weights (255 - A, 256). Both fit 16-bit lanes.
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
+
+// The AVX2 helpers only ever run inside AVX2 functions, where the vector
+// ABI note does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace nuv::video {
+namespace {
 
-void blend_argb_row(const uint32_t* src, uint32_t* dst, int width) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i alpha_lanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-    const __m128i one = _mm_set1_epi16(1), w256 = _mm_set1_epi16(256);
-    const __m128i x255 = _mm_set1_epi32(255);
+// The x86 rows are written once over a vector type: 128-bit SSE2 (always
+// present on x86-64) and 256-bit AVX2 where the processor has it. The
+// 256-bit forms of unpack, shuffle and pack work within 128-bit lanes,
+// which keeps pixels in order except where a pack crosses lanes (fixed by
+// Vec::ordered_pack_32).
+struct Sse2 {
+    using V = __m128i;
+    static constexpr int kPixels = 4;
+    static V load(const void* p) { return _mm_loadu_si128(static_cast<const V*>(p)); }
+    static void store(void* p, V v) { _mm_storeu_si128(static_cast<V*>(p), v); }
+    static V zero() { return _mm_setzero_si128(); }
+    static V set16(int v) { return _mm_set1_epi16(short(v)); }
+    static V set32(int v) { return _mm_set1_epi32(v); }
+    static V alpha_lanes() { return _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0); }
+    static bool all(V mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
+    static V and_(V a, V b) { return _mm_and_si128(a, b); }
+    static V or_(V a, V b) { return _mm_or_si128(a, b); }
+    static V andnot(V a, V b) { return _mm_andnot_si128(a, b); }
+    static V unpacklo8(V a, V b) { return _mm_unpacklo_epi8(a, b); }
+    static V unpackhi8(V a, V b) { return _mm_unpackhi_epi8(a, b); }
+    static V broadcast_alpha16(V v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF); }
+    static V add16(V a, V b) { return _mm_add_epi16(a, b); }
+    static V sub16(V a, V b) { return _mm_sub_epi16(a, b); }
+    static V mul16(V a, V b) { return _mm_mullo_epi16(a, b); }
+    template <int n> static V srl16(V a) { return _mm_srli_epi16(a, n); }
+    template <int n> static V sll16(V a) { return _mm_slli_epi16(a, n); }
+    template <int n> static V srl32(V a) { return _mm_srli_epi32(a, n); }
+    static V eq16(V a, V b) { return _mm_cmpeq_epi16(a, b); }
+    static V eq32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
+    static V packus16(V a, V b) { return _mm_packus_epi16(a, b); }
+    static V ordered_pack_32(V a, V b) { return _mm_packs_epi32(a, b); }
+};
+
+struct Avx2 {
+    using V = __m256i;
+    static constexpr int kPixels = 8;
+    __attribute__((target("avx2"))) static V load(const void* p) { return _mm256_loadu_si256(static_cast<const V*>(p)); }
+    __attribute__((target("avx2"))) static void store(void* p, V v) { _mm256_storeu_si256(static_cast<V*>(p), v); }
+    __attribute__((target("avx2"))) static V zero() { return _mm256_setzero_si256(); }
+    __attribute__((target("avx2"))) static V set16(int v) { return _mm256_set1_epi16(short(v)); }
+    __attribute__((target("avx2"))) static V set32(int v) { return _mm256_set1_epi32(v); }
+    __attribute__((target("avx2"))) static V alpha_lanes() {
+        return _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+    }
+    __attribute__((target("avx2"))) static bool all(V mask) { return _mm256_movemask_epi8(mask) == -1; }
+    __attribute__((target("avx2"))) static V and_(V a, V b) { return _mm256_and_si256(a, b); }
+    __attribute__((target("avx2"))) static V or_(V a, V b) { return _mm256_or_si256(a, b); }
+    __attribute__((target("avx2"))) static V andnot(V a, V b) { return _mm256_andnot_si256(a, b); }
+    __attribute__((target("avx2"))) static V unpacklo8(V a, V b) { return _mm256_unpacklo_epi8(a, b); }
+    __attribute__((target("avx2"))) static V unpackhi8(V a, V b) { return _mm256_unpackhi_epi8(a, b); }
+    __attribute__((target("avx2"))) static V broadcast_alpha16(V v) {
+        return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xFF), 0xFF);
+    }
+    __attribute__((target("avx2"))) static V add16(V a, V b) { return _mm256_add_epi16(a, b); }
+    __attribute__((target("avx2"))) static V sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
+    __attribute__((target("avx2"))) static V mul16(V a, V b) { return _mm256_mullo_epi16(a, b); }
+    template <int n> __attribute__((target("avx2"))) static V srl16(V a) { return _mm256_srli_epi16(a, n); }
+    template <int n> __attribute__((target("avx2"))) static V sll16(V a) { return _mm256_slli_epi16(a, n); }
+    template <int n> __attribute__((target("avx2"))) static V srl32(V a) { return _mm256_srli_epi32(a, n); }
+    __attribute__((target("avx2"))) static V eq16(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
+    __attribute__((target("avx2"))) static V eq32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
+    __attribute__((target("avx2"))) static V packus16(V a, V b) { return _mm256_packus_epi16(a, b); }
+    __attribute__((target("avx2"))) static V ordered_pack_32(V a, V b) {
+        return _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
+    }
+};
+
+template <class X>
+__attribute__((always_inline)) inline void blend_argb_row_x86(const uint32_t* src, uint32_t* dst, int width) {
+    using V = typename X::V;
+    const V zero = X::zero(), lanes = X::alpha_lanes();
+    const V one = X::set16(1), w256 = X::set16(256), x255 = X::set32(255);
     int x = 0;
-    for (; x + 4 <= width; x += 4) {
-        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
-        __m128i a32 = _mm_srli_epi32(s, 24);
-        __m128i opaque = _mm_cmpeq_epi32(a32, x255);
-        __m128i clear = _mm_cmpeq_epi32(a32, zero);
-        int opaque_bits = _mm_movemask_epi8(opaque), clear_bits = _mm_movemask_epi8(clear);
-        if (clear_bits == 0xFFFF) continue;
-        if (opaque_bits == 0xFFFF) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), s);
+    for (; x + X::kPixels <= width; x += X::kPixels) {
+        V s = X::load(src + x);
+        V a32 = X::template srl32<24>(s);
+        V opaque = X::eq32(a32, x255), clear = X::eq32(a32, zero);
+        if (X::all(clear)) continue;
+        if (X::all(opaque)) {
+            X::store(dst + x, s);
             continue;
         }
-        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
-        __m128i out[2];
+        V d = X::load(dst + x);
+        V out[2];
         for (int half = 0; half < 2; ++half) {
-            __m128i s16 = half ? _mm_unpackhi_epi8(s, zero) : _mm_unpacklo_epi8(s, zero);
-            __m128i d16 = half ? _mm_unpackhi_epi8(d, zero) : _mm_unpacklo_epi8(d, zero);
-            __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
-            __m128i inv = _mm_sub_epi16(w256, a);
-            __m128i m1 = _mm_sub_epi16(inv, _mm_and_si128(alpha_lanes, one));
-            __m128i m2 = _mm_add_epi16(a, _mm_and_si128(alpha_lanes, inv));
-            out[half] = _mm_srli_epi16(
-                _mm_add_epi16(_mm_mullo_epi16(d16, m1), _mm_mullo_epi16(s16, m2)), 8);
+            V s16 = half ? X::unpackhi8(s, zero) : X::unpacklo8(s, zero);
+            V d16 = half ? X::unpackhi8(d, zero) : X::unpacklo8(d, zero);
+            V a = X::broadcast_alpha16(s16);
+            V inv = X::sub16(w256, a);
+            V m1 = X::sub16(inv, X::and_(lanes, one));
+            V m2 = X::add16(a, X::and_(lanes, inv));
+            out[half] = X::template srl16<8>(X::add16(X::mul16(d16, m1), X::mul16(s16, m2)));
         }
-        __m128i r = _mm_packus_epi16(out[0], out[1]);
-        r = _mm_or_si128(_mm_andnot_si128(_mm_or_si128(opaque, clear), r),
-                         _mm_or_si128(_mm_and_si128(opaque, s), _mm_and_si128(clear, d)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), r);
+        V r = X::packus16(out[0], out[1]);
+        r = X::or_(X::andnot(X::or_(opaque, clear), r), X::or_(X::and_(opaque, s), X::and_(clear, d)));
+        X::store(dst + x, r);
     }
     blend_argb_row_plain(src + x, dst + x, width - x);
 }
 
-void blend_argb_to_565_row(const uint32_t* src, uint16_t* dst, int width) {
-    const __m128i byte = _mm_set1_epi32(0xFF);
-    const __m128i w32 = _mm_set1_epi16(32), x31 = _mm_set1_epi16(31);
-    const __m128i m5 = _mm_set1_epi16(0x1F), m6 = _mm_set1_epi16(0x3F);
+template <class X>
+__attribute__((always_inline)) inline void blend_argb_to_565_row_x86(const uint32_t* src, uint16_t* dst, int width) {
+    using V = typename X::V;
+    const V byte = X::set32(0xFF), w32 = X::set16(32), x31 = X::set16(31);
+    const V m5 = X::set16(0x1F), m6 = X::set16(0x3F);
+    auto channel = [&](V s0, V s1, auto shift) {
+        constexpr int kShift = decltype(shift)::value;
+        return X::ordered_pack_32(X::and_(X::template srl32<kShift>(s0), byte),
+                                  X::and_(X::template srl32<kShift>(s1), byte));
+    };
     int x = 0;
-    for (; x + 8 <= width; x += 8) {
-        __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
-        __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x + 4));
-        __m128i a5 = _mm_srli_epi16(_mm_packs_epi32(_mm_srli_epi32(s0, 24), _mm_srli_epi32(s1, 24)), 3);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(a5, _mm_setzero_si128())) == 0xFFFF) continue;
-        __m128i sb = _mm_srli_epi16(_mm_packs_epi32(_mm_and_si128(s0, byte), _mm_and_si128(s1, byte)), 3);
-        __m128i sg = _mm_srli_epi16(_mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(s0, 8), byte),
-                                                    _mm_and_si128(_mm_srli_epi32(s1, 8), byte)), 2);
-        __m128i sr = _mm_srli_epi16(_mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(s0, 16), byte),
-                                                    _mm_and_si128(_mm_srli_epi32(s1, 16), byte)), 3);
-        __m128i conv = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(sr, 11), _mm_slli_epi16(sg, 5)), sb);
-        __m128i opaque = _mm_cmpeq_epi16(a5, x31);
-        if (_mm_movemask_epi8(opaque) == 0xFFFF) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), conv);
+    for (; x + 2 * X::kPixels <= width; x += 2 * X::kPixels) {
+        V s0 = X::load(src + x), s1 = X::load(src + x + X::kPixels);
+        V a5 = X::template srl16<3>(channel(s0, s1, std::integral_constant<int, 24>()));
+        if (X::all(X::eq16(a5, X::zero()))) continue;
+        V sb = X::template srl16<3>(channel(s0, s1, std::integral_constant<int, 0>()));
+        V sg = X::template srl16<2>(channel(s0, s1, std::integral_constant<int, 8>()));
+        V sr = X::template srl16<3>(channel(s0, s1, std::integral_constant<int, 16>()));
+        V conv = X::or_(X::or_(X::template sll16<11>(sr), X::template sll16<5>(sg)), sb);
+        V opaque = X::eq16(a5, x31);
+        if (X::all(opaque)) {
+            X::store(dst + x, conv);
             continue;
         }
-        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
-        __m128i inv = _mm_sub_epi16(w32, a5);
-        __m128i dr = _mm_srli_epi16(d, 11);
-        __m128i dg = _mm_and_si128(_mm_srli_epi16(d, 5), m6);
-        __m128i db = _mm_and_si128(d, m5);
-        __m128i r = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(dr, inv), _mm_mullo_epi16(sr, a5)), 5);
-        __m128i g = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(dg, inv), _mm_mullo_epi16(sg, a5)), 5);
-        __m128i b = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(db, inv), _mm_mullo_epi16(sb, a5)), 5);
-        __m128i out = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r, 11), _mm_slli_epi16(g, 5)), b);
-        out = _mm_or_si128(_mm_andnot_si128(opaque, out), _mm_and_si128(opaque, conv));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), out);
+        V d = X::load(dst + x);
+        V inv = X::sub16(w32, a5);
+        V dr = X::template srl16<11>(d);
+        V dg = X::and_(X::template srl16<5>(d), m6);
+        V db = X::and_(d, m5);
+        V r = X::template srl16<5>(X::add16(X::mul16(dr, inv), X::mul16(sr, a5)));
+        V g = X::template srl16<5>(X::add16(X::mul16(dg, inv), X::mul16(sg, a5)));
+        V b = X::template srl16<5>(X::add16(X::mul16(db, inv), X::mul16(sb, a5)));
+        V out = X::or_(X::or_(X::template sll16<11>(r), X::template sll16<5>(g)), b);
+        X::store(dst + x, X::or_(X::andnot(opaque, out), X::and_(opaque, conv)));
     }
     blend_argb_to_565_row_plain(src + x, dst + x, width - x);
+}
+
+}  // namespace
+
+void blend_argb_row_sse2(const uint32_t* src, uint32_t* dst, int width) {
+    blend_argb_row_x86<Sse2>(src, dst, width);
+}
+__attribute__((target("avx2"))) void blend_argb_row_avx2(const uint32_t* src, uint32_t* dst, int width) {
+    blend_argb_row_x86<Avx2>(src, dst, width);
+}
+void blend_argb_to_565_row_sse2(const uint32_t* src, uint16_t* dst, int width) {
+    blend_argb_to_565_row_x86<Sse2>(src, dst, width);
+}
+__attribute__((target("avx2"))) void blend_argb_to_565_row_avx2(const uint32_t* src, uint16_t* dst, int width) {
+    blend_argb_to_565_row_x86<Avx2>(src, dst, width);
+}
+
+bool cpu_has_avx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+void blend_argb_row(const uint32_t* src, uint32_t* dst, int width) {
+    if (cpu_has_avx2()) blend_argb_row_avx2(src, dst, width);
+    else blend_argb_row_sse2(src, dst, width);
+}
+
+void blend_argb_to_565_row(const uint32_t* src, uint16_t* dst, int width) {
+    if (cpu_has_avx2()) blend_argb_to_565_row_avx2(src, dst, width);
+    else blend_argb_to_565_row_sse2(src, dst, width);
 }
 
 }  // namespace nuv::video

@@ -19,6 +19,15 @@ uint32_t blend_argb_over(uint32_t s, uint32_t d);
 void blend_argb_to_565_row(const uint32_t* src, uint16_t* dst, int width);
 void blend_argb_to_565_row_plain(const uint32_t* src, uint16_t* dst, int width);
 
+#if defined(__SSE2__)
+// The x86 widths behind the dispatching rows (AVX2 only where supported).
+void blend_argb_row_sse2(const uint32_t* src, uint32_t* dst, int width);
+void blend_argb_row_avx2(const uint32_t* src, uint32_t* dst, int width);
+void blend_argb_to_565_row_sse2(const uint32_t* src, uint16_t* dst, int width);
+void blend_argb_to_565_row_avx2(const uint32_t* src, uint16_t* dst, int width);
+bool cpu_has_avx2();
+#endif
+
 // Surface alpha on 565 (is_565) or 555 pixels, with the averaging case at 128.
 uint16_t blend_surface_alpha_16(uint16_t s, uint16_t d, uint32_t a, bool is_565);
 

@@ -322,3 +322,40 @@ TEST(ConvertTest, ConvertPixelsAndSurfacesMatchTheChannelFormula) {
 }
 
 }  // namespace
+
+namespace {
+
+// Linear scaling of a source the stretcher cannot take (2 bytes per pixel,
+// other format) goes through temporaries and still lands every pixel.
+TEST(StretchTest, LinearScaledBlitThroughTemporaries) {
+    NUV_Surface* src = NUV_CreateRGBSurfaceWithFormat(0, 4, 4, 0, NUV_PIXELFORMAT_RGB565);
+    NUV_Surface* dst = NUV_CreateRGBSurfaceWithFormat(0, 10, 10, 0, NUV_PIXELFORMAT_RGB888);
+    ASSERT_EQ(NUV_FillRect(src, nullptr, 0xF800), 0);  // pure red
+    NUV_Rect to{1, 2, 8, 6};
+    ASSERT_EQ(UpperBlitScaledWithMode(src, nullptr, dst, &to, 1), 0) << NUV_GetError();
+    EXPECT_EQ(to.x, 1);
+    EXPECT_EQ(to.w, 8);
+    const auto* p = static_cast<const uint8_t*>(dst->pixels);
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 10; ++x) {
+            uint32_t v;
+            std::memcpy(&v, p + y * dst->pitch + x * 4, 4);
+            const bool inside = x >= 1 && x < 9 && y >= 2 && y < 8;
+            ASSERT_EQ(v & 0xFFFFFF, inside ? 0xFF0000u : 0u) << x << "," << y;
+        }
+    }
+    // Same format, plain: straight into the stretcher.
+    NUV_Surface* same = NUV_CreateRGBSurfaceWithFormat(0, 2, 2, 0, NUV_PIXELFORMAT_RGB888);
+    NUV_FillRect(same, nullptr, 0x00123456);
+    ASSERT_EQ(UpperBlitScaledWithMode(same, nullptr, dst, nullptr, 1), 0) << NUV_GetError();
+    for (int i = 0; i < 100; ++i) {
+        uint32_t v;
+        std::memcpy(&v, p + (i / 10) * dst->pitch + (i % 10) * 4, 4);
+        ASSERT_EQ(v & 0xFFFFFF, 0x123456u) << i;
+    }
+    NUV_FreeSurface(same);
+    NUV_FreeSurface(src);
+    NUV_FreeSurface(dst);
+}
+
+}  // namespace

@@ -2,9 +2,12 @@
 // against the code's bit fields and plain reference formulas.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "NUV.h"
 #include "video/pixels_internal.h"
@@ -372,6 +375,33 @@ TEST(GammaTest, RampFollowsThePowerCurve) {
         ASSERT_NEAR(ramp[i], want, 1.0) << i;
     }
     EXPECT_LT(ramp[255], 65535);
+}
+
+}  // namespace
+
+
+namespace {
+
+// Many threads taking and dropping the same cached record: the count must
+// come back exactly, and every holder sees the same record.
+TEST(PixelFormatTest, CacheCountsStayExactAcrossThreads) {
+    NUV_PixelFormat* keep = NUV_AllocFormat(NUV_PIXELFORMAT_BGRA5551);
+    const int base = keep->refcount;
+    std::vector<std::thread> threads;
+    std::atomic<int> mismatches{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 2000; ++i) {
+                NUV_PixelFormat* f = NUV_AllocFormat(NUV_PIXELFORMAT_BGRA5551);
+                if (f != keep) ++mismatches;
+                NUV_FreeFormat(f);
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(mismatches.load(), 0);
+    EXPECT_EQ(keep->refcount, base);
+    NUV_FreeFormat(keep);
 }
 
 }  // namespace

@@ -226,8 +226,11 @@ struct Recorder {
         return 0;
     }
     // Make the mapping look valid for dst so that no rebuild happens.
+    // Linked into the destination's list as a built mapping would be.
     static void install(NUV_Surface* from, NUV_Surface* to) {
+        InvalidateBlitMapping(from->map);
         from->map->dst = to;
+        ASSERT_EQ(nuv::list_add(blit_targets(to), from->map), 0);
         from->map->blit = &Recorder::blit;
         calls = 0;
     }

@@ -1,0 +1,154 @@
+// Blitter throughput beside its peers in the same run: memcpy for the copy
+// blitter, pixman's OVER and libyuv's ARGBBlend for per-pixel alpha, and
+// libyuv's RGB24ToARGB for the 24-to-32-bit shuffle. Every case processes
+// width x height source pixels, reported as bytes of 32-bit pixels.
+#include <benchmark/benchmark.h>
+#include <libyuv.h>
+#include <pixman.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "NUV_surface.h"
+#include "video/blit_alpha.h"
+
+namespace {
+
+NUV_Surface* random_surface(uint32_t format, int w, int h, uint32_t seed) {
+    NUV_Surface* s = NUV_CreateRGBSurfaceWithFormat(0, w, h, 0, format);
+    std::mt19937 rng(seed);
+    auto* bytes = static_cast<uint8_t*>(s->pixels);
+    for (int i = 0; i < s->h * s->pitch; ++i) bytes[i] = uint8_t(rng());
+    return s;
+}
+
+void finish(benchmark::State& state, int w, int h) {
+    state.SetBytesProcessed(int64_t(state.iterations()) * w * h * 4);
+}
+
+void nuv_blit(benchmark::State& state, uint32_t src_format, uint32_t dst_format, bool blend) {
+    const int w = int(state.range(0)), h = int(state.range(1));
+    NUV_Surface* src = random_surface(src_format, w, h, 1);
+    NUV_Surface* dst = random_surface(dst_format, w, h, 2);
+    NUV_SetSurfaceBlendMode(src, blend ? NUV_BLENDMODE_BLEND : NUV_BLENDMODE_NONE);
+    for (auto _ : state) {
+        NUV_Rect rect = {0, 0, w, h};
+        NUV_Rect out = rect;
+        NUV_LowerBlit(src, &rect, dst, &out);
+        benchmark::DoNotOptimize(dst->pixels);
+    }
+    finish(state, w, h);
+    NUV_FreeSurface(src);
+    NUV_FreeSurface(dst);
+}
+
+void BM_Copy_nuv(benchmark::State& state) {
+    nuv_blit(state, NUV_PIXELFORMAT_ARGB8888, NUV_PIXELFORMAT_ARGB8888, false);
+}
+
+void BM_Copy_memcpy(benchmark::State& state) {
+    const size_t bytes = size_t(state.range(0)) * size_t(state.range(1)) * 4;
+    std::vector<uint8_t> src(bytes, 1), dst(bytes);
+    for (auto _ : state) {
+        std::memcpy(dst.data(), src.data(), bytes);
+        benchmark::DoNotOptimize(dst.data());
+    }
+    finish(state, int(state.range(0)), int(state.range(1)));
+}
+
+void BM_BlendArgbOnRgb888_nuv(benchmark::State& state) {
+    nuv_blit(state, NUV_PIXELFORMAT_ARGB8888, NUV_PIXELFORMAT_RGB888, true);
+}
+
+void BM_BlendArgbOnRgb565_nuv(benchmark::State& state) {
+    nuv_blit(state, NUV_PIXELFORMAT_ARGB8888, NUV_PIXELFORMAT_RGB565, true);
+}
+
+void pixman_over(benchmark::State& state, pixman_format_code_t dst_format, int dst_bytes) {
+    const int w = int(state.range(0)), h = int(state.range(1));
+    NUV_Surface* src = random_surface(NUV_PIXELFORMAT_ARGB8888, w, h, 1);
+    std::vector<uint32_t> dst(size_t(w) * size_t(h) * 4 / size_t(dst_bytes) + 16, 0x12345678);
+    pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h,
+                                                 static_cast<uint32_t*>(src->pixels), src->pitch);
+    pixman_image_t* d = pixman_image_create_bits(dst_format, w, h, dst.data(), w * dst_bytes);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_OVER, s, nullptr, d, 0, 0, 0, 0, 0, 0, w, h);
+        benchmark::DoNotOptimize(dst.data());
+    }
+    finish(state, w, h);
+    pixman_image_unref(s);
+    pixman_image_unref(d);
+    NUV_FreeSurface(src);
+}
+
+void BM_BlendArgbOnRgb888_pixman(benchmark::State& state) { pixman_over(state, PIXMAN_x8r8g8b8, 4); }
+void BM_BlendArgbOnRgb565_pixman(benchmark::State& state) { pixman_over(state, PIXMAN_r5g6b5, 2); }
+
+void BM_BlendArgbOnRgb888_libyuv(benchmark::State& state) {
+    const int w = int(state.range(0)), h = int(state.range(1));
+    NUV_Surface* src = random_surface(NUV_PIXELFORMAT_ARGB8888, w, h, 1);
+    NUV_Surface* dst = random_surface(NUV_PIXELFORMAT_RGB888, w, h, 2);
+    for (auto _ : state) {
+        libyuv::ARGBBlend(static_cast<uint8_t*>(src->pixels), src->pitch,
+                          static_cast<uint8_t*>(dst->pixels), dst->pitch,
+                          static_cast<uint8_t*>(dst->pixels), dst->pitch, w, h);
+        benchmark::DoNotOptimize(dst->pixels);
+    }
+    finish(state, w, h);
+    NUV_FreeSurface(src);
+    NUV_FreeSurface(dst);
+}
+
+void BM_Rgb24ToArgb_nuv(benchmark::State& state) {
+    nuv_blit(state, NUV_PIXELFORMAT_BGR24, NUV_PIXELFORMAT_ARGB8888, false);
+}
+
+void BM_Rgb24ToArgb_libyuv(benchmark::State& state) {
+    const int w = int(state.range(0)), h = int(state.range(1));
+    NUV_Surface* src = random_surface(NUV_PIXELFORMAT_BGR24, w, h, 1);
+    NUV_Surface* dst = random_surface(NUV_PIXELFORMAT_ARGB8888, w, h, 2);
+    for (auto _ : state) {
+        libyuv::RGB24ToARGB(static_cast<uint8_t*>(src->pixels), src->pitch,
+                            static_cast<uint8_t*>(dst->pixels), dst->pitch, w, h);
+        benchmark::DoNotOptimize(dst->pixels);
+    }
+    finish(state, w, h);
+    NUV_FreeSurface(src);
+    NUV_FreeSurface(dst);
+}
+
+// The row kernels alone, one contiguous buffer per side.
+template <void (*kRow)(const uint32_t*, uint32_t*, int)>
+void BM_BlendRow(benchmark::State& state) {
+    const int w = int(state.range(0)), h = int(state.range(1));
+    std::vector<uint32_t> src(size_t(w) * size_t(h)), dst(src.size());
+    std::mt19937 rng(1);
+    for (auto& v : src) v = rng();
+    for (auto& v : dst) v = rng();
+    for (auto _ : state) {
+        for (int y = 0; y < h; ++y) kRow(&src[size_t(y) * size_t(w)], &dst[size_t(y) * size_t(w)], w);
+        benchmark::DoNotOptimize(dst.data());
+    }
+    finish(state, w, h);
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+    b->Args({1920, 1080})->Args({256, 256});
+}
+
+BENCHMARK(BM_Copy_nuv)->Apply(sizes);
+BENCHMARK(BM_Copy_memcpy)->Apply(sizes);
+BENCHMARK(BM_BlendArgbOnRgb888_nuv)->Apply(sizes);
+BENCHMARK(BM_BlendArgbOnRgb888_pixman)->Apply(sizes);
+BENCHMARK(BM_BlendArgbOnRgb888_libyuv)->Apply(sizes);
+BENCHMARK(BM_BlendArgbOnRgb565_nuv)->Apply(sizes);
+BENCHMARK(BM_BlendArgbOnRgb565_pixman)->Apply(sizes);
+BENCHMARK_TEMPLATE(BM_BlendRow, nuv::video::blend_argb_row)->Apply(sizes);
+BENCHMARK_TEMPLATE(BM_BlendRow, nuv::video::blend_argb_row_plain)->Apply(sizes);
+BENCHMARK(BM_Rgb24ToArgb_nuv)->Apply(sizes);
+BENCHMARK(BM_Rgb24ToArgb_libyuv)->Apply(sizes);
+
+}  // namespace
+
+BENCHMARK_MAIN();
