@@ -423,8 +423,11 @@ TEST_F(AudioDeviceTest, FifteenIdsForOpenAudioDeviceAndIdOneForTheLegacyCall) {
     EXPECT_EQ(NUV_GetAudioStatus(), NUV_AUDIO_PLAYING);
     NUV_CloseAudio();
     EXPECT_EQ(NUV_GetAudioStatus(), NUV_AUDIO_STOPPED);
+    // Shutting the subsystem down closes whatever is still open.
+    NUV_AudioQuit();
     for (NUV_AudioDeviceID id : ids) {
-        NUV_CloseAudioDevice(id);
+        EXPECT_EQ(NUV_GetAudioDeviceStatus(id), NUV_AUDIO_STOPPED);
+        EXPECT_STREQ(NUV_GetError(), "Invalid audio device ID");
     }
 }
 
