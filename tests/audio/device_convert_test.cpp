@@ -57,11 +57,6 @@ struct MonoProducer {
 };
 
 TEST_F(AudioDeviceTest, PlaybackIsConvertedToTheDriversFormat) {
-    NUV_AudioStream* probe = NUV_NewAudioStream(NUV_AUDIO_S16LSB, 1, 8000, NUV_AUDIO_F32LSB, 2, 8000);
-    if (!probe) {
-        GTEST_SKIP() << "converter not built: " << NUV_GetError();
-    }
-    NUV_FreeAudioStream(probe);
     g_played.clear();
     ASSERT_EQ(nuv::audio::init_with_driver(kRecordingDriver), 0);
     MonoProducer producer;
