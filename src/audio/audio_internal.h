@@ -45,8 +45,7 @@ inline void calculate_audio_spec(NUV_AudioSpec& spec) {
 NUV_AudioStream* new_device_stream(const NUV_AudioSpec& from, const NUV_AudioSpec& to);
 
 // The optional resampling library, loaded at audio start-up according to
-// "NUV_AUDIO_RESAMPLING_MODE" and unloaded at shut-down. Defined by the
-// conversion code.
+// "NUV_AUDIO_RESAMPLING_MODE" and unloaded at shut-down.
 void load_resampler_library();
 void unload_resampler_library();
 

@@ -1,5 +1,5 @@
-// The clock and the sleep of the audio layer, kept in one place so that
-// they can follow the library's own timer functions.
+// The sleep of the audio layer, kept in one place so that it can follow
+// the library's own timer functions.
 #ifndef NUV_SRC_AUDIO_AUDIO_TIMING_H_
 #define NUV_SRC_AUDIO_AUDIO_TIMING_H_
 
@@ -11,12 +11,6 @@ namespace nuv::audio {
 
 inline void delay_ms(uint32_t ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-inline uint64_t ticks_ms() {
-    using namespace std::chrono;
-    return static_cast<uint64_t>(
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 // One buffer's worth of time at the given spec, in whole milliseconds.

@@ -204,8 +204,9 @@ TEST_F(AudioDeviceTest, ZeroFieldsTakeDefaultsOrTheEnvironment) {
 
 // A driver that runs something other than what was asked, like hardware
 // with a fixed mix format: 48000 Hz, F32, mono, 512 frames.
+std::atomic<int> g_retune_freq{48000};
 int retuning_open(AudioDevice* device, const char*) {
-    device->spec.freq = 48000;
+    device->spec.freq = g_retune_freq;
     device->spec.format = NUV_AUDIO_F32LSB;
     device->spec.channels = 1;
     device->spec.samples = 512;
@@ -219,12 +220,6 @@ bool retuning_init(nuv::audio::AudioDriverImpl* impl) {
 }
 const nuv::audio::AudioBootStrap kRetuningDriver = {"retune", "test", retuning_init, true};
 
-bool converter_available() {
-    NUV_AudioStream* stream = NUV_NewAudioStream(NUV_AUDIO_S16LSB, 2, 44100, NUV_AUDIO_F32LSB, 1, 48000);
-    NUV_FreeAudioStream(stream);
-    return stream != nullptr;
-}
-
 class AllowedChangesTest : public AudioDeviceTest, public testing::WithParamInterface<int> {};
 
 TEST_P(AllowedChangesTest, ObtainedSpecFollowsTheAllowedBits) {
@@ -235,15 +230,6 @@ TEST_P(AllowedChangesTest, ObtainedSpecFollowsTheAllowedBits) {
         NUV_AudioSpec obtained{};
         const NUV_AudioDeviceID id = NUV_OpenAudioDevice(nullptr, iscapture, &desired, &obtained, allowed);
         const bool needs_stream = allowed != NUV_AUDIO_ALLOW_ANY_CHANGE;
-        if (needs_stream && !converter_available()) {
-            // Without the converter the open must fail whole, leaving no slot taken.
-            EXPECT_EQ(id, 0u);
-            EXPECT_STREQ(NUV_GetError(), "Audio conversion is not available");
-            for (NUV_AudioDeviceID probe = 1; probe <= 16; ++probe) {
-                EXPECT_EQ(nuv::audio::open_devices[probe - 1].load(), nullptr);
-            }
-            continue;
-        }
         ASSERT_NE(id, 0u) << NUV_GetError();
         EXPECT_EQ(obtained.freq, allowed & NUV_AUDIO_ALLOW_FREQUENCY_CHANGE ? 48000 : 44100);
         EXPECT_EQ(obtained.format, allowed & NUV_AUDIO_ALLOW_FORMAT_CHANGE ? NUV_AUDIO_F32LSB : NUV_AUDIO_S16LSB);
@@ -263,6 +249,25 @@ INSTANTIATE_TEST_SUITE_P(AllCombinations, AllowedChangesTest, testing::Range(0, 
                          [](const testing::TestParamInfo<int>& info) {
                              return "allowed_" + std::to_string(info.param);
                          });
+
+TEST_F(AudioDeviceTest, AConversionThatCannotBeBuiltFailsTheOpenWhole) {
+    g_retune_freq = 5000000;  // beyond what the resampler takes
+    ASSERT_EQ(nuv::audio::init_with_driver(kRetuningDriver), 0);
+    NUV_AudioSpec desired = spec(44100, NUV_AUDIO_S16LSB, 2, 1024);
+    NUV_ClearError();
+    EXPECT_EQ(NUV_OpenAudioDevice(nullptr, 0, &desired, nullptr, 0), 0u);
+    EXPECT_STRNE(NUV_GetError(), "");
+    for (auto& slot : nuv::audio::open_devices) {
+        EXPECT_EQ(slot.load(), nullptr);
+    }
+    NUV_AudioSpec obtained{};
+    const NUV_AudioDeviceID id =
+        NUV_OpenAudioDevice(nullptr, 0, &desired, &obtained, NUV_AUDIO_ALLOW_ANY_CHANGE);
+    EXPECT_EQ(id, 2u);
+    EXPECT_EQ(obtained.freq, 5000000);
+    NUV_CloseAudioDevice(id);
+    g_retune_freq = 48000;
+}
 
 TEST_F(AudioDeviceTest, DriverThatMatchesNeedsNoConversionWhateverIsAllowed) {
     start("disk");
@@ -423,8 +428,11 @@ TEST_F(AudioDeviceTest, FifteenIdsForOpenAudioDeviceAndIdOneForTheLegacyCall) {
     EXPECT_EQ(NUV_GetAudioStatus(), NUV_AUDIO_PLAYING);
     NUV_CloseAudio();
     EXPECT_EQ(NUV_GetAudioStatus(), NUV_AUDIO_STOPPED);
+    // Shutting the subsystem down closes whatever is still open.
+    NUV_AudioQuit();
     for (NUV_AudioDeviceID id : ids) {
-        NUV_CloseAudioDevice(id);
+        EXPECT_EQ(NUV_GetAudioDeviceStatus(id), NUV_AUDIO_STOPPED);
+        EXPECT_STREQ(NUV_GetError(), "Invalid audio device ID");
     }
 }
 

@@ -3,6 +3,7 @@
 // only whole silent buffers around it; capture must deliver a prepared file
 // byte for byte.
 #include <pthread.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
@@ -282,7 +283,23 @@ TEST_F(DiskAudioTest, CaptureDeliversThePreparedFileThenSilence) {
     }
 }
 
-TEST_F(DiskAudioTest, DefaultDeviceFilesComeFromTheEnvironment) {
+// The default file names are relative: run in the build directory so that
+// they never land in the source tree.
+class DefaultFilesTest : public DiskAudioTest {
+protected:
+    void SetUp() override {
+        DiskAudioTest::SetUp();
+        ASSERT_NE(getcwd(saved_cwd_, sizeof(saved_cwd_)), nullptr);
+        ASSERT_EQ(chdir(NUV_TEST_BINARY_DIR), 0);
+    }
+    void TearDown() override {
+        DiskAudioTest::TearDown();
+        EXPECT_EQ(chdir(saved_cwd_), 0);
+    }
+    char saved_cwd_[4096] = {};
+};
+
+TEST_F(DefaultFilesTest, DefaultDeviceFilesComeFromTheEnvironment) {
     NUV_AudioSpec desired = spec(8000, NUV_AUDIO_S8, 1, 32);
     struct Case {
         const char* devname;
