@@ -53,4 +53,9 @@ static_assert(offsetof(NUV_AudioCVT, len_ratio) == 32, "NUV_AudioCVT.len_ratio")
 static_assert(offsetof(NUV_AudioCVT, filters) == 40, "NUV_AudioCVT.filters");
 static_assert(offsetof(NUV_AudioCVT, filter_index) == 80, "NUV_AudioCVT.filter_index");
 static_assert(sizeof(NUV_AudioDeviceID) == 4, "NUV_AudioDeviceID");
+static_assert(sizeof(NUV_threadID) == 4, "NUV_threadID");
+static_assert(sizeof(NUV_TLSID) == 4, "NUV_TLSID");
+static_assert(sizeof(NUV_ThreadPriority) == 4, "NUV_ThreadPriority");
+static_assert(sizeof(NUV_HintPriority) == 4 && sizeof(NUV_LogPriority) == 4, "enums");
+static_assert(sizeof(wchar_t) == 4, "wide strings are 32-bit");
 #endif

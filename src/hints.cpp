@@ -24,13 +24,7 @@ struct Hint {
 
 Hint* g_hints = nullptr;
 
-char* dup(const char* s) {
-    if (!s) return nullptr;
-    size_t n = std::strlen(s) + 1;
-    char* copy = static_cast<char*>(NUV_malloc(n));
-    if (copy) std::memcpy(copy, s, n);
-    return copy;
-}
+char* dup(const char* s) { return s ? NUV_strdup(s) : nullptr; }
 
 bool same_value(const char* a, const char* b) {
     if (!a || !b) return a == b;

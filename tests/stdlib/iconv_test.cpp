@@ -296,6 +296,10 @@ TEST(Iconv, BadArgumentsAndUnknownNames) {
     EXPECT_EQ(invalid, NUV_iconv_open("UTF-8", "EBCDIC"));
     EXPECT_EQ(0, NUV_iconv_close(invalid));
     EXPECT_EQ(nullptr, NUV_iconv_string("KOI8-R", "UTF-8", "x", 1));
+    char* empty = NUV_iconv_string(nullptr, "", nullptr, 5);  // null codes mean UTF-8
+    ASSERT_NE(nullptr, empty);
+    EXPECT_STREQ("", empty);
+    NUV_free(empty);
     EXPECT_EQ(NUV_ICONV_ERROR, NUV_iconv(invalid, nullptr, nullptr, nullptr, nullptr));
 
     NUV_iconv_t cd = NUV_iconv_open("utf-8", "us-ascii");  // names ignore case

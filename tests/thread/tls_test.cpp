@@ -145,6 +145,7 @@ int exercise_fallback_storage() {
 }  // namespace
 
 TEST(TlsDeathTest, FallbackListServesEveryThread) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Fork only: under qemu-user the test program cannot exec itself.
+    GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_EXIT(std::exit(exercise_fallback_storage()), testing::ExitedWithCode(0), "");
 }
