@@ -22,4 +22,6 @@ static_assert(offsetof(NUV_SensorEvent, timestamp_us) == 40, "NUV_SensorEvent");
 static_assert(offsetof(NUV_UserEvent, data2) == 20, "NUV_UserEvent");
 static_assert(offsetof(NUV_DropEvent, windowid) == 12, "NUV_DropEvent");
 static_assert(offsetof(NUV_MouseWheelEvent, mouseY) == 40, "NUV_MouseWheelEvent");
+static_assert(sizeof(NUV_Finger) == 24 && offsetof(NUV_Finger, pressure) == 16, "NUV_Finger");
+static_assert(sizeof(NUV_Scancode) == 4 && sizeof(NUV_Keycode) == 4, "key codes are 32-bit");
 #endif
