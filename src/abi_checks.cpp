@@ -58,4 +58,6 @@ static_assert(sizeof(NUV_TLSID) == 4, "NUV_TLSID");
 static_assert(sizeof(NUV_ThreadPriority) == 4, "NUV_ThreadPriority");
 static_assert(sizeof(NUV_HintPriority) == 4 && sizeof(NUV_LogPriority) == 4, "enums");
 static_assert(sizeof(wchar_t) == 4, "wide strings are 32-bit");
+static_assert(sizeof(NUV_Finger) == 24 && offsetof(NUV_Finger, pressure) == 16, "NUV_Finger");
+static_assert(sizeof(NUV_Scancode) == 4 && sizeof(NUV_Keycode) == 4, "key codes are 32-bit");
 #endif

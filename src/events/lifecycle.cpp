@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "NUV_hints.h"
 #include "events/events_internal.h"
@@ -27,7 +28,9 @@ void on_signal(int sig) {
     if (sig == SIGINT || sig == SIGTERM) g_signal_pending.store(1);
 }
 
-void on_update_hint(void*, const char*, const char*, const char*) { update_pump_flags(); }
+void on_update_hint(void*, const char* name, const char*, const char* value) {
+    set_auto_update(std::strcmp(name, "NUV_AUTO_UPDATE_JOYSTICKS") == 0, hint_boolean(value, true));
+}
 
 void on_logging_hint(void*, const char*, const char*, const char* value) {
     int verbosity = (value && *value) ? std::atoi(value) : 0;
@@ -37,9 +40,7 @@ void on_logging_hint(void*, const char*, const char*, const char* value) {
 }
 
 void on_sentinel_hint(void*, const char*, const char*, const char* value) {
-    bool on = true;
-    if (value && *value) on = !(*value == '0' || strcasecmp(value, "false") == 0);
-    NUV_EventState(NUV_POLLSENTINEL, on ? NUV_ENABLE : NUV_DISABLE);
+    NUV_EventState(NUV_POLLSENTINEL, hint_boolean(value, true) ? NUV_ENABLE : NUV_DISABLE);
 }
 
 struct HintHook {
@@ -58,6 +59,11 @@ void remove_hint_hooks() {
 }
 
 }  // namespace
+
+bool hint_boolean(const char* value, bool fallback) {
+    if (!value || !*value) return fallback;
+    return !(*value == '0' || strcasecmp(value, "false") == 0);
+}
 
 void install_signal_handlers() {
     for (int sig : kSignals) {

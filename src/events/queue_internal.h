@@ -47,6 +47,11 @@ void log_event(const NUV_Event& event);
 
 // Recomputes the pump's joystick and sensor update flags.
 void update_pump_flags();
+// What "NUV_AUTO_UPDATE_JOYSTICKS" (joysticks) or "NUV_AUTO_UPDATE_SENSORS"
+// now says.
+void set_auto_update(bool joysticks, bool on);
+// The boolean reading of a hint value (missing or empty gives fallback).
+bool hint_boolean(const char* value, bool fallback);
 bool type_block_exists(uint32_t type);
 
 // The watchers lock also guards the filter; null while stopped.

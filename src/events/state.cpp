@@ -19,6 +19,10 @@ std::atomic<TypeBlock*> g_blocks[256];
 std::atomic<uint32_t> g_next_user_type{NUV_USEREVENT};
 std::atomic<bool> g_no_joystick_update{false};
 std::atomic<bool> g_no_sensor_update{false};
+// The two hints as their callbacks last reported them: a callback runs
+// before the hint store holds the new value, so re-reading would lag.
+std::atomic<bool> g_auto_joysticks{true};
+std::atomic<bool> g_auto_sensors{true};
 
 TypeBlock* block_of(uint32_t type) { return g_blocks[(type >> 8) & 0xFF].load(); }
 
@@ -38,10 +42,14 @@ bool all_joystick_types_disabled() {
 bool type_block_exists(uint32_t type) { return block_of(type) != nullptr; }
 
 void update_pump_flags() {
-    g_no_joystick_update.store(!NUV_GetHintBoolean("NUV_AUTO_UPDATE_JOYSTICKS", NUV_TRUE) ||
+    g_no_joystick_update.store(!g_auto_joysticks.load() ||
                                (type_block_exists(NUV_JOYAXISMOTION) && all_joystick_types_disabled()));
-    g_no_sensor_update.store(!NUV_GetHintBoolean("NUV_AUTO_UPDATE_SENSORS", NUV_TRUE) ||
-                             type_block_exists(NUV_SENSORUPDATE));
+    g_no_sensor_update.store(!g_auto_sensors.load() || type_block_exists(NUV_SENSORUPDATE));
+}
+
+void set_auto_update(bool joysticks, bool on) {
+    (joysticks ? g_auto_joysticks : g_auto_sensors).store(on);
+    update_pump_flags();
 }
 
 bool joystick_updates_off() { return g_no_joystick_update.load(); }

@@ -238,3 +238,53 @@ TEST_F(QueueTest, PlainSendersCheckTheirType) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QueueTest, PumpUpdateFlagsFollowHintsAndDisabledTypes) {
+    using nuv::events::joystick_updates_off;
+    using nuv::events::sensor_updates_off;
+    EXPECT_FALSE(joystick_updates_off());
+    EXPECT_FALSE(sensor_updates_off());
+    NUV_SetHint("NUV_AUTO_UPDATE_JOYSTICKS", "0");
+    EXPECT_TRUE(joystick_updates_off());
+    NUV_SetHint("NUV_AUTO_UPDATE_JOYSTICKS", "1");
+    EXPECT_FALSE(joystick_updates_off());
+
+    // Joysticks stop updating only once every joystick type is disabled.
+    for (uint32_t t = NUV_JOYAXISMOTION; t < NUV_JOYBATTERYUPDATED; ++t) NUV_EventState(t, NUV_DISABLE);
+    EXPECT_FALSE(joystick_updates_off());
+    NUV_EventState(NUV_JOYBATTERYUPDATED, NUV_DISABLE);
+    EXPECT_TRUE(joystick_updates_off());
+    NUV_EventState(NUV_JOYHATMOTION, NUV_ENABLE);
+    EXPECT_FALSE(joystick_updates_off());
+
+    // Sensors stay off once their range was touched, even after enabling.
+    NUV_EventState(NUV_SENSORUPDATE, NUV_DISABLE);
+    NUV_EventState(NUV_SENSORUPDATE, NUV_ENABLE);
+    EXPECT_TRUE(sensor_updates_off());
+}
+
+std::vector<std::string> g_stats_lines;
+void capture_stats(void*, int, NUV_LogPriority, const char* message) { g_stats_lines.push_back(message); }
+
+TEST(QueueStatistics, MaximumInFlightLoggedAtStop) {
+    NUV_SetMainReady();
+    NUV_SetHint("NUV_EVENT_QUEUE_STATISTICS", "1");
+    ASSERT_EQ(NUV_Init(NUV_INIT_EVENTS), 0);
+    NUV_LogOutputFunction saved;
+    void* saved_data;
+    NUV_LogGetOutputFunction(&saved, &saved_data);
+    NUV_LogSetOutputFunction(capture_stats, nullptr);
+    NUV_Event e = {};
+    e.type = NUV_USEREVENT;
+    for (int i = 0; i < 3; ++i) NUV_PushEvent(&e);
+    NUV_FlushEvents(0, 0xFFFF);
+    NUV_PushEvent(&e);
+    NUV_Quit();
+    NUV_LogSetOutputFunction(saved, saved_data);
+    // The log layer drops the trailing newline.
+    EXPECT_EQ(g_stats_lines, (std::vector<std::string>{"NUV EVENT QUEUE: Maximum events in-flight: 3"}));
+}
+
+}  // namespace

@@ -142,6 +142,23 @@ TEST_F(KeyboardTest, StateArrayFollowsKeysAndResetReleasesThem) {
     EXPECT_EQ(events[1].type, static_cast<uint32_t>(NUV_KEYUP));
 }
 
+TEST_F(KeyboardTest, BadKeyInputLeavesQueueAndStateAlone) {
+    push_marker(1);
+    kb::send_key(NUV_PRESSED, static_cast<NUV_Scancode>(512));
+    kb::send_key(NUV_PRESSED, static_cast<NUV_Scancode>(-7));
+    kb::send_virtual_key(3, NUV_SCANCODE_A);
+    kb::send_auto_release_key(static_cast<NUV_Scancode>(0));
+    kb::send_character_as_key(0x263A);
+    NUV_PumpEvents();
+    push_marker(2);
+    const auto events = drain();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].user.code, 1);
+    EXPECT_EQ(events[1].user.code, 2);
+    const uint8_t* keys = NUV_GetKeyboardState(nullptr);
+    for (int sc = 0; sc < NUV_NUM_SCANCODES; ++sc) ASSERT_EQ(keys[sc], 0) << sc;
+}
+
 TEST_F(KeyboardTest, GivenKeyCodeWinsOverKeymapAndDisabledTypesQueueNothing) {
     EXPECT_EQ(kb::send_key_with_keycode(NUV_PRESSED, NUV_SCANCODE_Q, 'a'), 1);
     NUV_EventState(NUV_KEYUP, NUV_DISABLE);

@@ -13,7 +13,7 @@ namespace {
 
 // UTF-8 of one code point according to iconv, or "" when iconv refuses it.
 std::string iconv_utf8(uint32_t code_point) {
-    iconv_t cd = iconv_open("UTF-8", "UTF-32LE");
+    iconv_t cd = iconv_open("UTF-8", "UCS-4LE");
     if (cd == reinterpret_cast<iconv_t>(-1)) return "";
     char in[4] = {static_cast<char>(code_point & 0xFF), static_cast<char>((code_point >> 8) & 0xFF),
                   static_cast<char>((code_point >> 16) & 0xFF), static_cast<char>(code_point >> 24)};
@@ -28,7 +28,7 @@ std::string iconv_utf8(uint32_t code_point) {
 }
 
 bool iconv_accepts_utf8(const std::string& text) {
-    iconv_t cd = iconv_open("UTF-32LE", "UTF-8");
+    iconv_t cd = iconv_open("UCS-4LE", "UTF-8");
     if (cd == reinterpret_cast<iconv_t>(-1)) return false;
     std::string copy = text;
     std::vector<char> out(text.size() * 4 + 4);
