@@ -202,7 +202,8 @@ int soft_stretch(NUV_Surface* src, const NUV_Rect* srcrect, NUV_Surface* dst,
     if (full_src.w > 65535 || full_src.h > 65535 || full_dst.w > 65535 || full_dst.h > 65535) {
         return NUV_SetError("Size too large for scaling");
     }
-    const bool lock_dst = NUV_MUSTLOCK(dst), lock_src = NUV_MUSTLOCK(src);
+    const bool lock_dst = (dst->flags & NUV_SURFACE_RLE) != 0,
+               lock_src = (src->flags & NUV_SURFACE_RLE) != 0;
     if (lock_dst && NUV_LockSurface(dst) < 0) return NUV_SetError("Unable to lock destination surface");
     if (lock_src && NUV_LockSurface(src) < 0) {
         if (lock_dst) NUV_UnlockSurface(dst);
