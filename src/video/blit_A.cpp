@@ -311,7 +311,9 @@ struct Sse2 {
     static V andnot(V a, V b) { return _mm_andnot_si128(a, b); }
     static V unpacklo8(V a, V b) { return _mm_unpacklo_epi8(a, b); }
     static V unpackhi8(V a, V b) { return _mm_unpackhi_epi8(a, b); }
-    static V broadcast_alpha16(V v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF); }
+    // Each pixel's alpha in its four 16-bit lanes (s16: the unpacked half).
+    static V alpha16(V, V s16, int) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF); }
+    static V select(V mask, V a, V b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
     static V add16(V a, V b) { return _mm_add_epi16(a, b); }
     static V sub16(V a, V b) { return _mm_sub_epi16(a, b); }
     static V mul16(V a, V b) { return _mm_mullo_epi16(a, b); }
@@ -341,9 +343,14 @@ struct Avx2 {
     __attribute__((target("avx2"))) static V andnot(V a, V b) { return _mm256_andnot_si256(a, b); }
     __attribute__((target("avx2"))) static V unpacklo8(V a, V b) { return _mm256_unpacklo_epi8(a, b); }
     __attribute__((target("avx2"))) static V unpackhi8(V a, V b) { return _mm256_unpackhi_epi8(a, b); }
-    __attribute__((target("avx2"))) static V broadcast_alpha16(V v) {
-        return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xFF), 0xFF);
+    __attribute__((target("avx2"))) static V alpha16(V s, V, int half) {
+        const V lo = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1,
+                                      3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+        const V hi = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1,
+                                      11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
+        return _mm256_shuffle_epi8(s, half ? hi : lo);
     }
+    __attribute__((target("avx2"))) static V select(V mask, V a, V b) { return _mm256_blendv_epi8(b, a, mask); }
     __attribute__((target("avx2"))) static V add16(V a, V b) { return _mm256_add_epi16(a, b); }
     __attribute__((target("avx2"))) static V sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
     __attribute__((target("avx2"))) static V mul16(V a, V b) { return _mm256_mullo_epi16(a, b); }
@@ -361,8 +368,10 @@ struct Avx2 {
 template <class X>
 __attribute__((always_inline)) inline void blend_argb_row_x86(const uint32_t* src, uint32_t* dst, int width) {
     using V = typename X::V;
-    const V zero = X::zero(), lanes = X::alpha_lanes();
-    const V one = X::set16(1), w256 = X::set16(256), x255 = X::set32(255);
+    const V zero = X::zero(), lanes = X::alpha_lanes(), x255 = X::set32(255);
+    // Weights per 16-bit lane: colour (256 - A, A), alpha (255 - A, 256).
+    const V m1_base = X::sub16(X::set16(256), X::and_(lanes, X::set16(1)));
+    const V m2_alpha = X::and_(lanes, X::set16(256));
     int x = 0;
     for (; x + X::kPixels <= width; x += X::kPixels) {
         V s = X::load(src + x);
@@ -378,15 +387,13 @@ __attribute__((always_inline)) inline void blend_argb_row_x86(const uint32_t* sr
         for (int half = 0; half < 2; ++half) {
             V s16 = half ? X::unpackhi8(s, zero) : X::unpacklo8(s, zero);
             V d16 = half ? X::unpackhi8(d, zero) : X::unpacklo8(d, zero);
-            V a = X::broadcast_alpha16(s16);
-            V inv = X::sub16(w256, a);
-            V m1 = X::sub16(inv, X::and_(lanes, one));
-            V m2 = X::add16(a, X::and_(lanes, inv));
+            V a = X::alpha16(s, s16, half);
+            V m1 = X::sub16(m1_base, a);
+            V m2 = X::or_(X::andnot(lanes, a), m2_alpha);
             out[half] = X::template srl16<8>(X::add16(X::mul16(d16, m1), X::mul16(s16, m2)));
         }
         V r = X::packus16(out[0], out[1]);
-        r = X::or_(X::andnot(X::or_(opaque, clear), r), X::or_(X::and_(opaque, s), X::and_(clear, d)));
-        X::store(dst + x, r);
+        X::store(dst + x, X::select(opaque, s, X::select(clear, d, r)));
     }
     blend_argb_row_plain(src + x, dst + x, width - x);
 }
