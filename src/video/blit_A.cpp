@@ -326,6 +326,21 @@ struct Sse2 {
     static V ordered_pack_32(V a, V b) { return _mm_packs_epi32(a, b); }
 };
 
+#define NUV_SSE41 __attribute__((target("ssse3,sse4.1")))
+struct Sse41 : Sse2 {
+    NUV_SSE41 static V select(V mask, V a, V b) { return _mm_blendv_epi8(b, a, mask); }
+    NUV_SSE41 static V set8(int v) { return _mm_set1_epi8(char(v)); }
+    NUV_SSE41 static V xor_(V a, V b) { return _mm_xor_si128(a, b); }
+    NUV_SSE41 static V sub8(V a, V b) { return _mm_sub_epi8(a, b); }
+    NUV_SSE41 static V shuffle8(V a, V m) { return _mm_shuffle_epi8(a, m); }
+    NUV_SSE41 static V maddubs(V a, V b) { return _mm_maddubs_epi16(a, b); }
+    NUV_SSE41 static V add32(V a, V b) { return _mm_add_epi32(a, b); }
+    template <int n> NUV_SSE41 static V sll32(V a) { return _mm_slli_epi32(a, n); }
+    NUV_SSE41 static V alpha_bytes() {
+        return _mm_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    }
+};
+
 struct Avx2 {
     using V = __m256i;
     static constexpr int kPixels = 8;
@@ -351,6 +366,17 @@ struct Avx2 {
         return _mm256_shuffle_epi8(s, half ? hi : lo);
     }
     __attribute__((target("avx2"))) static V select(V mask, V a, V b) { return _mm256_blendv_epi8(b, a, mask); }
+    __attribute__((target("avx2"))) static V set8(int v) { return _mm256_set1_epi8(char(v)); }
+    __attribute__((target("avx2"))) static V xor_(V a, V b) { return _mm256_xor_si256(a, b); }
+    __attribute__((target("avx2"))) static V sub8(V a, V b) { return _mm256_sub_epi8(a, b); }
+    __attribute__((target("avx2"))) static V shuffle8(V a, V m) { return _mm256_shuffle_epi8(a, m); }
+    __attribute__((target("avx2"))) static V maddubs(V a, V b) { return _mm256_maddubs_epi16(a, b); }
+    __attribute__((target("avx2"))) static V add32(V a, V b) { return _mm256_add_epi32(a, b); }
+    template <int n> __attribute__((target("avx2"))) static V sll32(V a) { return _mm256_slli_epi32(a, n); }
+    __attribute__((target("avx2"))) static V alpha_bytes() {
+        return _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15,
+                                3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    }
     __attribute__((target("avx2"))) static V add16(V a, V b) { return _mm256_add_epi16(a, b); }
     __attribute__((target("avx2"))) static V sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
     __attribute__((target("avx2"))) static V mul16(V a, V b) { return _mm256_mullo_epi16(a, b); }
@@ -393,6 +419,41 @@ __attribute__((always_inline)) inline void blend_argb_row_x86(const uint32_t* sr
             out[half] = X::template srl16<8>(X::add16(X::mul16(d16, m1), X::mul16(s16, m2)));
         }
         V r = X::packus16(out[0], out[1]);
+        X::store(dst + x, X::select(opaque, s, X::select(clear, d, r)));
+    }
+    blend_argb_row_plain(src + x, dst + x, width - x);
+}
+
+// With byte multiply-adds each colour byte is one pmaddubsw lane:
+// (256 - A) (d - 128) + A (s - 128) is (256 - A) d + A s - 32768, which fits
+// 16 signed bits for every A in 1..255 (A = 0 and 255 are selected away).
+// The 0x80 byte flip after the shift adds the 32768 back. The alpha byte,
+// A + dA (255 - A) / 256, is computed on 32-bit lanes.
+template <class X>
+__attribute__((always_inline)) inline void blend_argb_row_madd(const uint32_t* src, uint32_t* dst, int width) {
+    using V = typename X::V;
+    const V zero = X::zero(), x255 = X::set32(255), rgb = X::set32(0xFFFFFF);
+    const V bias = X::set8(0x80), pick_alpha = X::alpha_bytes();
+    int x = 0;
+    for (; x + X::kPixels <= width; x += X::kPixels) {
+        V s = X::load(src + x);
+        V a32 = X::template srl32<24>(s);
+        V opaque = X::eq32(a32, x255), clear = X::eq32(a32, zero);
+        if (X::all(clear)) continue;
+        if (X::all(opaque)) {
+            X::store(dst + x, s);
+            continue;
+        }
+        V d = X::load(dst + x);
+        V a8 = X::shuffle8(s, pick_alpha);
+        V inv8 = X::sub8(zero, a8);
+        V sb = X::xor_(s, bias), db = X::xor_(d, bias);
+        V lo = X::maddubs(X::unpacklo8(inv8, a8), X::unpacklo8(db, sb));
+        V hi = X::maddubs(X::unpackhi8(inv8, a8), X::unpackhi8(db, sb));
+        V c = X::xor_(X::packus16(X::template srl16<8>(lo), X::template srl16<8>(hi)), bias);
+        V keep = X::mul16(X::template srl32<24>(d), X::xor_(a32, x255));
+        V a_out = X::template sll32<24>(X::add32(a32, X::template srl32<8>(keep)));
+        V r = X::or_(X::and_(c, rgb), a_out);
         X::store(dst + x, X::select(opaque, s, X::select(clear, d, r)));
     }
     blend_argb_row_plain(src + x, dst + x, width - x);
@@ -441,8 +502,11 @@ __attribute__((always_inline)) inline void blend_argb_to_565_row_x86(const uint3
 void blend_argb_row_sse2(const uint32_t* src, uint32_t* dst, int width) {
     blend_argb_row_x86<Sse2>(src, dst, width);
 }
+NUV_SSE41 void blend_argb_row_sse41(const uint32_t* src, uint32_t* dst, int width) {
+    blend_argb_row_madd<Sse41>(src, dst, width);
+}
 __attribute__((target("avx2"))) void blend_argb_row_avx2(const uint32_t* src, uint32_t* dst, int width) {
-    blend_argb_row_x86<Avx2>(src, dst, width);
+    blend_argb_row_madd<Avx2>(src, dst, width);
 }
 void blend_argb_to_565_row_sse2(const uint32_t* src, uint16_t* dst, int width) {
     blend_argb_to_565_row_x86<Sse2>(src, dst, width);
@@ -456,8 +520,14 @@ bool cpu_has_avx2() {
     return has;
 }
 
+bool cpu_has_sse41() {
+    static const bool has = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1");
+    return has;
+}
+
 void blend_argb_row(const uint32_t* src, uint32_t* dst, int width) {
     if (cpu_has_avx2()) blend_argb_row_avx2(src, dst, width);
+    else if (cpu_has_sse41()) blend_argb_row_sse41(src, dst, width);
     else blend_argb_row_sse2(src, dst, width);
 }
 
