@@ -70,9 +70,11 @@ inline uint32_t blend_argb_pixel(uint32_t s, uint32_t d) {
     uint32_t a = s >> 24;
     if (a == 0) return d;
     if (a == 255) return s;
-    int32_t s1 = int32_t(s & 0xFF00FF), d1 = int32_t(d & 0xFF00FF);
-    uint32_t rb = uint32_t(d1 + ((s1 - d1) * int32_t(a) >> 8)) & 0xFF00FF;
-    int32_t s2 = int32_t(s & 0xFF00), d2 = int32_t(d & 0xFF00);
+    // The pair's product overflows 32 signed bits, so it is formed modulo
+    // 2^32: the masked bits equal those of the arithmetic-shift form.
+    const uint32_t s1 = s & 0xFF00FF, d1 = d & 0xFF00FF;
+    uint32_t rb = (d1 + ((s1 - d1) * a >> 8)) & 0xFF00FF;
+    const int32_t s2 = int32_t(s & 0xFF00), d2 = int32_t(d & 0xFF00);
     uint32_t g = uint32_t(d2 + ((s2 - d2) * int32_t(a) >> 8)) & 0xFF00;
     uint32_t da = d >> 24;
     uint32_t out_a = a + (da * (a ^ 0xFF) >> 8);
