@@ -146,6 +146,10 @@ BENCHMARK(BM_BlendArgbOnRgb565_nuv)->Apply(sizes);
 BENCHMARK(BM_BlendArgbOnRgb565_pixman)->Apply(sizes);
 BENCHMARK_TEMPLATE(BM_BlendRow, nuv::video::blend_argb_row)->Apply(sizes);
 BENCHMARK_TEMPLATE(BM_BlendRow, nuv::video::blend_argb_row_plain)->Apply(sizes);
+#if defined(__SSE2__)
+BENCHMARK_TEMPLATE(BM_BlendRow, nuv::video::blend_argb_row_sse2)->Apply(sizes);
+BENCHMARK_TEMPLATE(BM_BlendRow, nuv::video::blend_argb_row_sse41)->Apply(sizes);
+#endif
 BENCHMARK(BM_Rgb24ToArgb_nuv)->Apply(sizes);
 BENCHMARK(BM_Rgb24ToArgb_libyuv)->Apply(sizes);
 

@@ -9,9 +9,6 @@
 
 NUV_BEGIN_C_DECLS
 
-#define NUV_ALPHA_OPAQUE 255
-#define NUV_ALPHA_TRANSPARENT 0
-
 /* Storage types (bits 24-27 of a structured code). */
 enum {
     NUV_PIXELTYPE_UNKNOWN = 0,
@@ -29,7 +26,7 @@ enum {
 };
 
 /* Bit order of the sub-byte indexed types. */
-enum { NUV_BITMAPORDER_NONE = 0, NUV_BITMAPORDER_4321 = 1, NUV_BITMAPORDER_1234 = 2 };
+enum { NUV_BITMAPORDER_NONE = 0, NUV_BITMAPORDER_LSB_FIRST = 1, NUV_BITMAPORDER_MSB_FIRST = 2 };
 
 /* Channel order of the packed types, first mask to fourth. */
 enum {
@@ -68,7 +65,6 @@ enum {
     NUV_PACKEDLAYOUT_1010102 = 8
 };
 
-#define NUV_DEFINE_PIXELFOURCC(A, B, C, D) NUV_FOURCC(A, B, C, D)
 #define NUV_DEFINE_PIXELFORMAT(type, order, layout, bits, bytes)                       \
     ((1u << 28) | ((uint32_t)(type) << 24) | ((uint32_t)(order) << 20) |               \
      ((uint32_t)(layout) << 16) | ((uint32_t)(bits) << 8) | ((uint32_t)(bytes) << 0))

@@ -109,6 +109,8 @@ int unsupported_combination(BlitMapping* map) {
     return NUV_SetError("Blit combination not supported");
 }
 
+}  // namespace
+
 uint32_t compute_cpu_features() {
     if (const char* env = std::getenv("NUV_BLIT_CPU_FEATURES")) {
         unsigned value = 0;
@@ -123,8 +125,6 @@ uint32_t compute_cpu_features() {
 #endif
     return features;
 }
-
-}  // namespace
 
 uint32_t blit_cpu_features() {
     // Racing first calls compute the same value, so a plain static is enough.

@@ -22,8 +22,10 @@ RowBlitter choose_generated_blitter(uint32_t src_format, uint32_t dst_format, ui
 void blit_copy(BlitParams* info);
 void blit_slow(BlitParams* info);
 
-// Process-wide CPU feature word of the generated table (computed once).
+// Process-wide CPU feature word of the generated table (computed once from
+// compute_cpu_features, which reads NUV_BLIT_CPU_FEATURES first).
 uint32_t blit_cpu_features();
+uint32_t compute_cpu_features();
 
 // The surface-level blit of an ordinary mapping: runs the row blitter in
 // map->data over the two rectangles.

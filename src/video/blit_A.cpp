@@ -70,9 +70,11 @@ inline uint32_t blend_argb_pixel(uint32_t s, uint32_t d) {
     uint32_t a = s >> 24;
     if (a == 0) return d;
     if (a == 255) return s;
-    int32_t s1 = int32_t(s & 0xFF00FF), d1 = int32_t(d & 0xFF00FF);
-    uint32_t rb = uint32_t(d1 + ((s1 - d1) * int32_t(a) >> 8)) & 0xFF00FF;
-    int32_t s2 = int32_t(s & 0xFF00), d2 = int32_t(d & 0xFF00);
+    // The pair's product overflows 32 signed bits, so it is formed modulo
+    // 2^32: the masked bits equal those of the arithmetic-shift form.
+    const uint32_t s1 = s & 0xFF00FF, d1 = d & 0xFF00FF;
+    uint32_t rb = (d1 + ((s1 - d1) * a >> 8)) & 0xFF00FF;
+    const int32_t s2 = int32_t(s & 0xFF00), d2 = int32_t(d & 0xFF00);
     uint32_t g = uint32_t(d2 + ((s2 - d2) * int32_t(a) >> 8)) & 0xFF00;
     uint32_t da = d >> 24;
     uint32_t out_a = a + (da * (a ^ 0xFF) >> 8);
@@ -311,7 +313,9 @@ struct Sse2 {
     static V andnot(V a, V b) { return _mm_andnot_si128(a, b); }
     static V unpacklo8(V a, V b) { return _mm_unpacklo_epi8(a, b); }
     static V unpackhi8(V a, V b) { return _mm_unpackhi_epi8(a, b); }
-    static V broadcast_alpha16(V v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF); }
+    // Each pixel's alpha in its four 16-bit lanes (s16: the unpacked half).
+    static V alpha16(V, V s16, int) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF); }
+    static V select(V mask, V a, V b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
     static V add16(V a, V b) { return _mm_add_epi16(a, b); }
     static V sub16(V a, V b) { return _mm_sub_epi16(a, b); }
     static V mul16(V a, V b) { return _mm_mullo_epi16(a, b); }
@@ -322,6 +326,21 @@ struct Sse2 {
     static V eq32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
     static V packus16(V a, V b) { return _mm_packus_epi16(a, b); }
     static V ordered_pack_32(V a, V b) { return _mm_packs_epi32(a, b); }
+};
+
+#define NUV_SSE41 __attribute__((target("ssse3,sse4.1")))
+struct Sse41 : Sse2 {
+    NUV_SSE41 static V select(V mask, V a, V b) { return _mm_blendv_epi8(b, a, mask); }
+    NUV_SSE41 static V set8(int v) { return _mm_set1_epi8(char(v)); }
+    NUV_SSE41 static V xor_(V a, V b) { return _mm_xor_si128(a, b); }
+    NUV_SSE41 static V sub8(V a, V b) { return _mm_sub_epi8(a, b); }
+    NUV_SSE41 static V shuffle8(V a, V m) { return _mm_shuffle_epi8(a, m); }
+    NUV_SSE41 static V maddubs(V a, V b) { return _mm_maddubs_epi16(a, b); }
+    NUV_SSE41 static V add32(V a, V b) { return _mm_add_epi32(a, b); }
+    template <int n> NUV_SSE41 static V sll32(V a) { return _mm_slli_epi32(a, n); }
+    NUV_SSE41 static V alpha_bytes() {
+        return _mm_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    }
 };
 
 struct Avx2 {
@@ -341,8 +360,24 @@ struct Avx2 {
     __attribute__((target("avx2"))) static V andnot(V a, V b) { return _mm256_andnot_si256(a, b); }
     __attribute__((target("avx2"))) static V unpacklo8(V a, V b) { return _mm256_unpacklo_epi8(a, b); }
     __attribute__((target("avx2"))) static V unpackhi8(V a, V b) { return _mm256_unpackhi_epi8(a, b); }
-    __attribute__((target("avx2"))) static V broadcast_alpha16(V v) {
-        return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xFF), 0xFF);
+    __attribute__((target("avx2"))) static V alpha16(V s, V, int half) {
+        const V lo = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1,
+                                      3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+        const V hi = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1,
+                                      11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
+        return _mm256_shuffle_epi8(s, half ? hi : lo);
+    }
+    __attribute__((target("avx2"))) static V select(V mask, V a, V b) { return _mm256_blendv_epi8(b, a, mask); }
+    __attribute__((target("avx2"))) static V set8(int v) { return _mm256_set1_epi8(char(v)); }
+    __attribute__((target("avx2"))) static V xor_(V a, V b) { return _mm256_xor_si256(a, b); }
+    __attribute__((target("avx2"))) static V sub8(V a, V b) { return _mm256_sub_epi8(a, b); }
+    __attribute__((target("avx2"))) static V shuffle8(V a, V m) { return _mm256_shuffle_epi8(a, m); }
+    __attribute__((target("avx2"))) static V maddubs(V a, V b) { return _mm256_maddubs_epi16(a, b); }
+    __attribute__((target("avx2"))) static V add32(V a, V b) { return _mm256_add_epi32(a, b); }
+    template <int n> __attribute__((target("avx2"))) static V sll32(V a) { return _mm256_slli_epi32(a, n); }
+    __attribute__((target("avx2"))) static V alpha_bytes() {
+        return _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15,
+                                3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
     }
     __attribute__((target("avx2"))) static V add16(V a, V b) { return _mm256_add_epi16(a, b); }
     __attribute__((target("avx2"))) static V sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
@@ -361,8 +396,10 @@ struct Avx2 {
 template <class X>
 __attribute__((always_inline)) inline void blend_argb_row_x86(const uint32_t* src, uint32_t* dst, int width) {
     using V = typename X::V;
-    const V zero = X::zero(), lanes = X::alpha_lanes();
-    const V one = X::set16(1), w256 = X::set16(256), x255 = X::set32(255);
+    const V zero = X::zero(), lanes = X::alpha_lanes(), x255 = X::set32(255);
+    // Weights per 16-bit lane: colour (256 - A, A), alpha (255 - A, 256).
+    const V m1_base = X::sub16(X::set16(256), X::and_(lanes, X::set16(1)));
+    const V m2_alpha = X::and_(lanes, X::set16(256));
     int x = 0;
     for (; x + X::kPixels <= width; x += X::kPixels) {
         V s = X::load(src + x);
@@ -378,15 +415,48 @@ __attribute__((always_inline)) inline void blend_argb_row_x86(const uint32_t* sr
         for (int half = 0; half < 2; ++half) {
             V s16 = half ? X::unpackhi8(s, zero) : X::unpacklo8(s, zero);
             V d16 = half ? X::unpackhi8(d, zero) : X::unpacklo8(d, zero);
-            V a = X::broadcast_alpha16(s16);
-            V inv = X::sub16(w256, a);
-            V m1 = X::sub16(inv, X::and_(lanes, one));
-            V m2 = X::add16(a, X::and_(lanes, inv));
+            V a = X::alpha16(s, s16, half);
+            V m1 = X::sub16(m1_base, a);
+            V m2 = X::or_(X::andnot(lanes, a), m2_alpha);
             out[half] = X::template srl16<8>(X::add16(X::mul16(d16, m1), X::mul16(s16, m2)));
         }
         V r = X::packus16(out[0], out[1]);
-        r = X::or_(X::andnot(X::or_(opaque, clear), r), X::or_(X::and_(opaque, s), X::and_(clear, d)));
-        X::store(dst + x, r);
+        X::store(dst + x, X::select(opaque, s, X::select(clear, d, r)));
+    }
+    blend_argb_row_plain(src + x, dst + x, width - x);
+}
+
+// With byte multiply-adds each colour byte is one pmaddubsw lane:
+// (256 - A) (d - 128) + A (s - 128) is (256 - A) d + A s - 32768, which fits
+// 16 signed bits for every A in 1..255 (A = 0 and 255 are selected away).
+// The 0x80 byte flip after the shift adds the 32768 back. The alpha byte,
+// A + dA (255 - A) / 256, is computed on 32-bit lanes.
+template <class X>
+__attribute__((always_inline)) inline void blend_argb_row_madd(const uint32_t* src, uint32_t* dst, int width) {
+    using V = typename X::V;
+    const V zero = X::zero(), x255 = X::set32(255), rgb = X::set32(0xFFFFFF);
+    const V bias = X::set8(0x80), pick_alpha = X::alpha_bytes();
+    int x = 0;
+    for (; x + X::kPixels <= width; x += X::kPixels) {
+        V s = X::load(src + x);
+        V a32 = X::template srl32<24>(s);
+        V opaque = X::eq32(a32, x255), clear = X::eq32(a32, zero);
+        if (X::all(clear)) continue;
+        if (X::all(opaque)) {
+            X::store(dst + x, s);
+            continue;
+        }
+        V d = X::load(dst + x);
+        V a8 = X::shuffle8(s, pick_alpha);
+        V inv8 = X::sub8(zero, a8);
+        V sb = X::xor_(s, bias), db = X::xor_(d, bias);
+        V lo = X::maddubs(X::unpacklo8(inv8, a8), X::unpacklo8(db, sb));
+        V hi = X::maddubs(X::unpackhi8(inv8, a8), X::unpackhi8(db, sb));
+        V c = X::xor_(X::packus16(X::template srl16<8>(lo), X::template srl16<8>(hi)), bias);
+        V keep = X::mul16(X::template srl32<24>(d), X::xor_(a32, x255));
+        V a_out = X::template sll32<24>(X::add32(a32, X::template srl32<8>(keep)));
+        V r = X::or_(X::and_(c, rgb), a_out);
+        X::store(dst + x, X::select(opaque, s, X::select(clear, d, r)));
     }
     blend_argb_row_plain(src + x, dst + x, width - x);
 }
@@ -434,8 +504,11 @@ __attribute__((always_inline)) inline void blend_argb_to_565_row_x86(const uint3
 void blend_argb_row_sse2(const uint32_t* src, uint32_t* dst, int width) {
     blend_argb_row_x86<Sse2>(src, dst, width);
 }
+NUV_SSE41 void blend_argb_row_sse41(const uint32_t* src, uint32_t* dst, int width) {
+    blend_argb_row_madd<Sse41>(src, dst, width);
+}
 __attribute__((target("avx2"))) void blend_argb_row_avx2(const uint32_t* src, uint32_t* dst, int width) {
-    blend_argb_row_x86<Avx2>(src, dst, width);
+    blend_argb_row_madd<Avx2>(src, dst, width);
 }
 void blend_argb_to_565_row_sse2(const uint32_t* src, uint16_t* dst, int width) {
     blend_argb_to_565_row_x86<Sse2>(src, dst, width);
@@ -449,8 +522,14 @@ bool cpu_has_avx2() {
     return has;
 }
 
+bool cpu_has_sse41() {
+    static const bool has = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1");
+    return has;
+}
+
 void blend_argb_row(const uint32_t* src, uint32_t* dst, int width) {
     if (cpu_has_avx2()) blend_argb_row_avx2(src, dst, width);
+    else if (cpu_has_sse41()) blend_argb_row_sse41(src, dst, width);
     else blend_argb_row_sse2(src, dst, width);
 }
 

@@ -22,10 +22,12 @@ void blend_argb_to_565_row_plain(const uint32_t* src, uint16_t* dst, int width);
 #if defined(__SSE2__)
 // The x86 widths behind the dispatching rows (AVX2 only where supported).
 void blend_argb_row_sse2(const uint32_t* src, uint32_t* dst, int width);
+void blend_argb_row_sse41(const uint32_t* src, uint32_t* dst, int width);
 void blend_argb_row_avx2(const uint32_t* src, uint32_t* dst, int width);
 void blend_argb_to_565_row_sse2(const uint32_t* src, uint16_t* dst, int width);
 void blend_argb_to_565_row_avx2(const uint32_t* src, uint16_t* dst, int width);
 bool cpu_has_avx2();
+bool cpu_has_sse41();
 #endif
 
 // Surface alpha on 565 (is_565) or 555 pixels, with the averaging case at 128.

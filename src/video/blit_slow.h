@@ -28,7 +28,7 @@ struct RuntimeLayout {
     uint32_t pack(int r, int g, int b, int a) const {
         if (wide()) {
             auto ten = [](int c) { return c == 0 ? 0u : uint32_t(c) << 2 | 3u; };
-            return ten(r) << 22 | ten(g) << 12 | ten(b) << 2 | uint32_t(a / 85) << 30;
+            return ten(r) << 20 | ten(g) << 10 | ten(b) | uint32_t(a / 85) << 30;
         }
         if (!f->a_mask) return pack_rgb(f, r, g, b);
         return pack_rgb(f, r, g, b) | uint32_t(a >> f->a_loss) << f->a_shift;

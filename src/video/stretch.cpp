@@ -4,6 +4,13 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__ARM_NEON)
+#include <arm_neon.h>
+#if defined(__linux__)
+#include <sys/auxv.h>
+#endif
+#endif
+
 #include "NUV_surface.h"
 #include "internal.h"
 #include "video/surface_internal.h"
@@ -90,25 +97,80 @@ void vertical_sums(const uint8_t* row0, const uint8_t* row1, int fy, int bytes, 
     for (int i = 0; i < bytes; ++i) out[i] = uint16_t(fy * row1[i] + (128 - fy) * row0[i]);
 }
 
-void linear_row(uint8_t* dst, const uint16_t* v, const LinearAxis& ax, int src_w, int dst_w) {
+// Middle columns, cutting each vertical sum to 8 bits before weighting.
+void linear_middle_narrow(uint8_t* dst, const uint16_t* v, int64_t p, int64_t step, int count) {
+    for (int i = 0; i < count; ++i, p += step) {
+        const int fx = weight(p);
+        const uint16_t* v0 = v + (p >> 16) * 4;
+        for (int c = 0; c < 4; ++c) {
+            const int c0 = uint8_t(v0[c] >> 7), c1 = uint8_t(v0[c + 4] >> 7);
+            dst[i * 4 + c] = uint8_t((fx * c1 + (128 - fx) * c0) >> 7);
+        }
+    }
+}
+
+// Middle columns on the full 16-bit sums, one rounding at the end.
+void linear_middle_wide(uint8_t* dst, const uint16_t* v, int64_t p, int64_t step, int count) {
+    for (int i = 0; i < count; ++i, p += step) {
+        const uint32_t fx = uint32_t(weight(p));
+        const uint16_t* v0 = v + (p >> 16) * 4;
+        for (int c = 0; c < 4; ++c) {
+            dst[i * 4 + c] = uint8_t(((128 - fx) * v0[c] + fx * v0[c + 4]) >> 14);
+        }
+    }
+}
+
+#if defined(__ARM_NEON)
+void linear_middle_wide_neon(uint8_t* dst, const uint16_t* v, int64_t p, int64_t step,
+                             int count) {
+    for (int i = 0; i < count; ++i, p += step) {
+        const uint16_t fx = uint16_t(weight(p));
+        const uint16x8_t pair = vld1q_u16(v + (p >> 16) * 4);  // V(x) then V(x + 1)
+        uint32x4_t sum = vmull_n_u16(vget_low_u16(pair), uint16_t(128 - fx));
+        sum = vmlal_n_u16(sum, vget_high_u16(pair), fx);
+        const uint16x4_t narrowed = vshrn_n_u32(sum, 14);
+        const uint8x8_t bytes = vmovn_u16(vcombine_u16(narrowed, narrowed));
+        vst1_lane_u32(reinterpret_cast<uint32_t*>(dst + i * 4), vreinterpret_u32_u8(bytes), 0);
+    }
+}
+#endif
+
+using LinearMiddle = void (*)(uint8_t*, const uint16_t*, int64_t, int64_t, int);
+
+void linear_row(uint8_t* dst, const uint16_t* v, const LinearAxis& ax, int src_w, int dst_w,
+                LinearMiddle middle) {
     int x = 0;
     for (; x < ax.left_pad; ++x) {
         for (int c = 0; c < 4; ++c) dst[x * 4 + c] = uint8_t(v[c] >> 7);
     }
-    const int middle_end = dst_w - ax.right_pad;
-    int64_t p = ax.start + int64_t(ax.left_pad) * ax.step;
-    for (; x < middle_end; ++x, p += ax.step) {
-        const int sx = int(p >> 16);
-        const int fx = weight(p);
-        const uint16_t* v0 = v + sx * 4;
-        for (int c = 0; c < 4; ++c) {
-            const int c0 = uint8_t(v0[c] >> 7), c1 = uint8_t(v0[c + 4] >> 7);
-            dst[x * 4 + c] = uint8_t((fx * c1 + (128 - fx) * c0) >> 7);
-        }
-    }
+    const int middle_count = dst_w - ax.right_pad - ax.left_pad;
+    middle(dst + x * 4, v, ax.start + int64_t(ax.left_pad) * ax.step, ax.step, middle_count);
+    x += middle_count;
     const uint16_t* last = v + (src_w - 1) * 4;
     for (; x < dst_w; ++x) {
         for (int c = 0; c < 4; ++c) dst[x * 4 + c] = uint8_t(last[c] >> 7);
+    }
+}
+
+void stretch_linear_with(const StretchArea& a, LinearMiddle middle) {
+    const LinearAxis ax(a.src_w, a.dst_w);
+    const LinearAxis ay(a.src_h, a.dst_h);
+    std::vector<uint16_t> sums(size_t(a.src_w) * 4);
+    for (int y = 0; y < a.dst_h; ++y) {
+        int row0 = 0, row1 = 0, fy = 0;
+        if (y < ay.left_pad) {
+            row0 = row1 = 0;
+        } else if (y > a.dst_h - 1 - ay.right_pad) {
+            row0 = row1 = a.src_h - 1;
+        } else {
+            const int64_t p = ay.position(y);
+            row0 = int(p >> 16);
+            row1 = row0 + 1;
+            fy = weight(p);
+        }
+        vertical_sums(a.src + size_t(row0) * a.src_pitch, a.src + size_t(row1) * a.src_pitch, fy,
+                      a.src_w * 4, sums.data());
+        linear_row(a.dst + size_t(y) * a.dst_pitch, sums.data(), ax, a.src_w, a.dst_w, middle);
     }
 }
 
@@ -145,26 +207,33 @@ void stretch_nearest(const StretchArea& a, int bytes_per_pixel) {
     }
 }
 
+bool linear_uses_neon() {
+#if defined(__ARM_NEON)
+    // Same value from every thread that gets here first.
+    static const bool has_neon = [] {
+#if defined(__linux__) && defined(__arm__)
+        return (getauxval(AT_HWCAP) & (1u << 12)) != 0;
+#else
+        return true;
+#endif
+    }();
+    return has_neon;
+#else
+    return false;
+#endif
+}
+
+void stretch_linear_narrow(const StretchArea& a) { stretch_linear_with(a, linear_middle_narrow); }
+void stretch_linear_wide_plain(const StretchArea& a) { stretch_linear_with(a, linear_middle_wide); }
+
 void stretch_linear(const StretchArea& a) {
-    const LinearAxis ax(a.src_w, a.dst_w);
-    const LinearAxis ay(a.src_h, a.dst_h);
-    std::vector<uint16_t> sums(size_t(a.src_w) * 4);
-    for (int y = 0; y < a.dst_h; ++y) {
-        int row0 = 0, row1 = 0, fy = 0;
-        if (y < ay.left_pad) {
-            row0 = row1 = 0;
-        } else if (y > a.dst_h - 1 - ay.right_pad) {
-            row0 = row1 = a.src_h - 1;
-        } else {
-            const int64_t p = ay.position(y);
-            row0 = int(p >> 16);
-            row1 = row0 + 1;
-            fy = weight(p);
-        }
-        vertical_sums(a.src + size_t(row0) * a.src_pitch, a.src + size_t(row1) * a.src_pitch, fy,
-                      a.src_w * 4, sums.data());
-        linear_row(a.dst + size_t(y) * a.dst_pitch, sums.data(), ax, a.src_w, a.dst_w);
+#if defined(__ARM_NEON)
+    if (linear_uses_neon()) {
+        stretch_linear_with(a, linear_middle_wide_neon);
+        return;
     }
+#endif
+    stretch_linear_narrow(a);
 }
 
 namespace {
@@ -202,7 +271,8 @@ int soft_stretch(NUV_Surface* src, const NUV_Rect* srcrect, NUV_Surface* dst,
     if (full_src.w > 65535 || full_src.h > 65535 || full_dst.w > 65535 || full_dst.h > 65535) {
         return NUV_SetError("Size too large for scaling");
     }
-    const bool lock_dst = NUV_MUSTLOCK(dst), lock_src = NUV_MUSTLOCK(src);
+    const bool lock_dst = (dst->flags & NUV_SURFACE_RLE) != 0,
+               lock_src = (src->flags & NUV_SURFACE_RLE) != 0;
     if (lock_dst && NUV_LockSurface(dst) < 0) return NUV_SetError("Unable to lock destination surface");
     if (lock_src && NUV_LockSurface(src) < 0) {
         if (lock_dst) NUV_UnlockSurface(dst);

@@ -21,7 +21,15 @@ void stretch_nearest(const StretchArea& area, int bytes_per_pixel);
 void stretch_nearest_plain(const StretchArea& area, int bytes_per_pixel);
 
 // Bilinear with 7-bit weights on 4-byte pixels, each byte on its own.
+// Where the processor has NEON the middle columns keep the 16-bit vertical
+// sums through the horizontal step (one rounding instead of two), as the
+// vector unit does it; elsewhere each sum is cut to 8 bits first.
 void stretch_linear(const StretchArea& area);
+// The two roundings by name, whatever the processor; the wide one has a
+// vector form on NEON and this plain form everywhere.
+void stretch_linear_narrow(const StretchArea& area);
+void stretch_linear_wide_plain(const StretchArea& area);
+bool linear_uses_neon();
 
 }  // namespace nuv::video
 

@@ -92,6 +92,10 @@ NUV_Surface* create_surface(int width, int height, uint32_t format) {
     if (width < 0) return invalid_param("width"), nullptr;
     if (height < 0) return invalid_param("height"), nullptr;
     if (NUV_ISPIXELFORMAT_FOURCC(format)) return NUV_SetError("invalid format"), nullptr;
+    // An indexed code wider than 8 bits names no palette that could exist.
+    if (NUV_ISPIXELFORMAT_INDEXED(format) && NUV_BITSPERPIXEL(format) > 8) {
+        return NUV_SetError("Unknown pixel format"), nullptr;
+    }
     const uint32_t pitch = SurfacePitch(format, width, false);
     if (pitch > uint32_t(INT_MAX)) return out_of_memory(), nullptr;
 

@@ -91,7 +91,13 @@ int blit_scaled_linear_indirect(NUV_Surface* src, NUV_Rect* srcrect, NUV_Surface
 
 }  // namespace
 
+// Caller pixels may be null; an encoded surface has none until it is locked.
+bool lacks_pixels(const NUV_Surface* s) {
+    return !s->pixels && !(s->flags & NUV_SURFACE_RLE) && s->w > 0 && s->h > 0;
+}
+
 int lower_blit(NUV_Surface* src, NUV_Rect* srcrect, NUV_Surface* dst, NUV_Rect* dstrect) {
+    if (lacks_pixels(src) || lacks_pixels(dst)) return NUV_SetError("Surface has no pixels");
     BlitMapping* map = src->map;
     if (map->dst != dst || (dst->format->palette && map->dst_palette_version != palette_version(dst)) ||
         (src->format->palette && map->src_palette_version != palette_version(src))) {

@@ -53,7 +53,7 @@ uint32_t put(int c, uint32_t mask, int loss) {
 uint32_t pack(const NUV_PixelFormat* f, Px p) {
     if (wide(f)) {
         auto ten = [](int c) { return c == 0 ? 0u : uint32_t(c) * 4 + 3; };
-        return ten(p.r) << 22 | ten(p.g) << 12 | ten(p.b) << 2 | uint32_t(p.a / 85) << 30;
+        return ten(p.r) << 20 | ten(p.g) << 10 | ten(p.b) | uint32_t(p.a / 85) << 30;
     }
     return put(p.r, f->r_mask, f->r_loss) | put(p.g, f->g_mask, f->g_loss) |
            put(p.b, f->b_mask, f->b_loss) | put(p.a, f->a_mask, f->a_loss);

@@ -51,6 +51,7 @@ TEST(RowTwins, ArgbOver32) {
     expect_twins<uint32_t>(blend_argb_row, blend_argb_row_plain);
 #if defined(__SSE2__)
     expect_twins<uint32_t>(blend_argb_row_sse2, blend_argb_row_plain);
+    if (cpu_has_sse41()) expect_twins<uint32_t>(blend_argb_row_sse41, blend_argb_row_plain);
     if (cpu_has_avx2()) expect_twins<uint32_t>(blend_argb_row_avx2, blend_argb_row_plain);
 #endif
 }

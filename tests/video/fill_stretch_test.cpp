@@ -102,7 +102,7 @@ TEST(FillTest, SubByteAndBadInput) {
 }
 
 // Reference of the linear stretcher written from its formula per pixel.
-void reference_linear(const StretchArea& a) {
+void reference_linear(const StretchArea& a, bool wide) {
     auto axis = [](int S, int D, int i, int* i0, int* i1, int* frac) {
         const int64_t step = (int64_t(uint32_t(S) << 16)) / D;
         const int64_t p = ((step + 1) >> 1) - 32768 + int64_t(i) * step;
@@ -125,6 +125,13 @@ void reference_linear(const StretchArea& a) {
                     return fy * a.src[r1 * a.src_pitch + col * 4 + k] +
                            (128 - fy) * a.src[r0 * a.src_pitch + col * 4 + k];
                 };
+                // Pads take one column unweighted in both forms.
+                const bool pad = c0 == c1;
+                if (wide && !pad) {
+                    a.dst[y * a.dst_pitch + x * 4 + k] =
+                        uint8_t(((128 - fx) * v(c0) + fx * v(c1)) >> 14);
+                    continue;
+                }
                 const int left = uint8_t(v(c0) >> 7), right = uint8_t(v(c1) >> 7);
                 a.dst[y * a.dst_pitch + x * 4 + k] =
                     uint8_t((fx * right + (128 - fx) * left) >> 7);
@@ -153,8 +160,20 @@ TEST(StretchTest, NearestFastMatchesPlainAndLinearMatchesReference) {
         StretchArea linear{src.data(), sw * 4, sw, sh, fast.data(), dst_pitch, dw, dh};
         stretch_linear(linear);
         linear.dst = ref.data();
-        reference_linear(linear);
-        ASSERT_EQ(fast, ref);
+        reference_linear(linear, linear_uses_neon());
+        ASSERT_EQ(fast, ref) << "neon " << linear_uses_neon();
+        // Both roundings by name, on every processor.
+        for (bool wide : {false, true}) {
+            linear.dst = plain.data();
+            if (wide) {
+                stretch_linear_wide_plain(linear);
+            } else {
+                stretch_linear_narrow(linear);
+            }
+            linear.dst = ref.data();
+            reference_linear(linear, wide);
+            ASSERT_EQ(plain, ref) << "wide " << wide;
+        }
     }
 }
 

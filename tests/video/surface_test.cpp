@@ -40,6 +40,8 @@ TEST(SurfaceTest, CreationRefusesBadInputWithTheDocumentedError) {
         // Height times pitch overflows 32 bits.
         {65536, 65536, NUV_PIXELFORMAT_ARGB8888, "Out of memory"},
         {4, 4, 0x16902004, "Unknown pixel format"},
+        // Indexed with 255 bits per pixel: no palette size to shift out.
+        {4, 4, 0x1300FF01, "Unknown pixel format"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " " << std::hex << c.format);
@@ -321,6 +323,18 @@ TEST(BlitClipTest, ScaledBlitClipsInFloatingPoint) {
     NUV_Rect big_src{0, 0, 70000, 1}, d{0, 0, 4, 4};
     EXPECT_EQ(NUV_UpperBlitScaled(huge.get(), &big_src, dst.get(), &d), -1);
     EXPECT_STREQ(NUV_GetError(), "Size too large for scaling");
+}
+
+TEST(BlitClipTest, CallerSurfacesWithoutPixelsAreRefused) {
+    SurfacePtr none(
+        NUV_CreateRGBSurfaceWithFormatFrom(nullptr, 8, 8, 32, 32, NUV_PIXELFORMAT_ARGB8888));
+    SurfacePtr real = make(8, 8);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(NUV_UpperBlit(none.get(), nullptr, real.get(), nullptr), -1);
+    EXPECT_STREQ(NUV_GetError(), "Surface has no pixels");
+    EXPECT_EQ(NUV_UpperBlit(real.get(), nullptr, none.get(), nullptr), -1);
+    EXPECT_EQ(NUV_ConvertSurfaceFormat(none.get(), NUV_PIXELFORMAT_RGB565, 0), nullptr);
+    EXPECT_EQ(NUV_SoftStretch(none.get(), nullptr, real.get(), nullptr), -1);
 }
 
 TEST(BlitClipTest, FreeingADestinationDetachesMappings) {
