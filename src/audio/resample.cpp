@@ -85,10 +85,16 @@ int resample_frames(int channels, int inrate, int outrate, const float* lpadding
         const int64_t whole = pos / outrate;
         const int srcindex = int(whole - in_start);
         const int srcfraction = int(pos - whole * outrate);
-        const float interpolation1 = float(srcfraction) / float(outrate);
-        const int filterindex1 = srcfraction * kSamplesPerZeroCrossing / outrate;
-        const float interpolation2 = 1.0f - interpolation1;
-        const int filterindex2 = (outrate - srcfraction) * kSamplesPerZeroCrossing / outrate;
+        // Each wing starts at its table position; the linear interpolation
+        // between table entries uses the fractional part of that position.
+        // (Weighting by the sample fraction instead would shift the right
+        // wing by a whole entry whenever an output lands on an input.)
+        const int scaled1 = srcfraction * kSamplesPerZeroCrossing;
+        const int filterindex1 = scaled1 / outrate;
+        const float interpolation1 = float(scaled1 % outrate) / float(outrate);
+        const int scaled2 = (outrate - srcfraction) * kSamplesPerZeroCrossing;
+        const int filterindex2 = scaled2 / outrate;
+        const float interpolation2 = float(scaled2 % outrate) / float(outrate);
 
         t.left_count = 0;
         for (int k = filterindex1; k <= kTableEnd; k += kSamplesPerZeroCrossing) {
