@@ -79,6 +79,14 @@ int resample_frames(int channels, int inrate, int outrate, const float* lpadding
     const float* filter = tables().filter;
     const float* diff = tables().difference;
     const int paddinglen = resampler_padding(inrate, outrate);
+    // A stream block may start its output a few frames before its first
+    // input frame (when downsampling), so either wing can reach into the
+    // left padding.
+    auto frame_at = [&](int frame) {
+        if (frame < 0) return lpadding + (frame + paddinglen) * channels;
+        if (frame >= inframes) return rpadding + (frame - inframes) * channels;
+        return inbuf + frame * channels;
+    };
     Taps t;
     for (int i = 0; i < outframes; ++i) {
         const int64_t pos = (out_start + i) * inrate;
@@ -100,16 +108,13 @@ int resample_frames(int channels, int inrate, int outrate, const float* lpadding
         for (int k = filterindex1; k <= kTableEnd; k += kSamplesPerZeroCrossing) {
             const int frame = srcindex - t.left_count;
             t.left[t.left_count] = filter[k] + interpolation1 * diff[k];
-            t.left_frame[t.left_count++] = frame < 0 ? lpadding + (frame + paddinglen) * channels
-                                                     : inbuf + frame * channels;
+            t.left_frame[t.left_count++] = frame_at(frame);
         }
         t.right_count = 0;
         for (int k = filterindex2; k <= kTableEnd; k += kSamplesPerZeroCrossing) {
             const int frame = srcindex + 1 + t.right_count;
             t.right[t.right_count] = filter[k] + interpolation2 * diff[k];
-            t.right_frame[t.right_count++] = frame >= inframes
-                                                 ? rpadding + (frame - inframes) * channels
-                                                 : inbuf + frame * channels;
+            t.right_frame[t.right_count++] = frame_at(frame);
         }
         mix_taps<C>(t, channels, outbuf + i * channels);
     }
