@@ -425,7 +425,10 @@ bool strict_truncation(const WaveFile& file) {
 
 int apply_fact(WaveFile& file, int64_t& frames) {
     if (file.fact.status != 2) return 0;
-    if (file.fact_hint == FactHint::kStrict && frames < int64_t(file.fact.samplelength)) {
+    // "strict" wants the fact chunk to agree with the data in both
+    // directions: a fact that claims more frames than the data holds, or
+    // fewer than it holds, is refused.
+    if (file.fact_hint == FactHint::kStrict && frames != int64_t(file.fact.samplelength)) {
         return set_error("Invalid number of sample frames in WAVE fact chunk (too many)");
     }
     frames = std::min<int64_t>(frames, file.fact.samplelength);
