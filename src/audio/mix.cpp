@@ -2,6 +2,8 @@
 // format's loop is its own function so that a benchmark can name it.
 #include <cstring>
 
+#include "audio/mix.h"
+
 #include "audio/audio_core.h"
 #include "internal.h"
 
@@ -9,11 +11,13 @@ namespace nuv::audio {
 
 namespace {
 
-template <class T>
-T load(const uint8_t* p, bool big_endian) {
+// Byte order is a template parameter so that the native-order loops stay
+// free of swaps and the compiler can vectorize them.
+template <class T, bool kBig>
+T load(const uint8_t* p) {
     uint8_t bytes[sizeof(T)];
     std::memcpy(bytes, p, sizeof(T));
-    if (big_endian) {
+    if (kBig) {
         for (size_t i = 0; i < sizeof(T) / 2; ++i) {
             const uint8_t tmp = bytes[i];
             bytes[i] = bytes[sizeof(T) - 1 - i];
@@ -25,11 +29,11 @@ T load(const uint8_t* p, bool big_endian) {
     return value;
 }
 
-template <class T>
-void store(uint8_t* p, T value, bool big_endian) {
+template <class T, bool kBig>
+void store(uint8_t* p, T value) {
     uint8_t bytes[sizeof(T)];
     std::memcpy(bytes, &value, sizeof(T));
-    if (big_endian) {
+    if (kBig) {
         for (size_t i = 0; i < sizeof(T) / 2; ++i) {
             const uint8_t tmp = bytes[i];
             bytes[i] = bytes[sizeof(T) - 1 - i];
@@ -39,8 +43,10 @@ void store(uint8_t* p, T value, bool big_endian) {
     std::memcpy(p, bytes, sizeof(T));
 }
 
-template <class T>
-T clamp_to(int64_t v, int64_t lo, int64_t hi) {
+// In the narrowest arithmetic that holds the sum, which keeps 8- and
+// 16-bit loops in 32-bit lanes.
+template <class T, class V>
+T clamp_to(V v, V lo, V hi) {
     return static_cast<T>(v < lo ? lo : (v > hi ? hi : v));
 }
 
@@ -75,39 +81,79 @@ void mix_s8(uint8_t* dst, const uint8_t* src, uint32_t len, int volume) {
     }
 }
 
-void mix_u16(uint8_t* dst, const uint8_t* src, uint32_t len, int volume, bool big_endian) {
-    for (uint32_t i = 0; i + 2 <= len; i += 2) {
-        const int s = load<uint16_t>(src + i, big_endian);
+template <bool kBig>
+void mix_u16_loop(uint8_t* dst, const uint8_t* src, uint32_t len, int volume) {
+    const uint32_t end = len / 2 * 2;
+    for (uint32_t i = 0; i < end; i += 2) {
+        const int s = load<uint16_t, kBig>(src + i);
         const int scaled = static_cast<uint16_t>((s - 32768) * volume / NUV_MIX_MAXVOLUME + 32768);
-        const int sum = scaled + load<uint16_t>(dst + i, big_endian) - 32768;
-        store<uint16_t>(dst + i, clamp_to<uint16_t>(sum, 0, 65535), big_endian);
+        const int sum = scaled + load<uint16_t, kBig>(dst + i) - 32768;
+        store<uint16_t, kBig>(dst + i, clamp_to<uint16_t>(sum, 0, 65535));
+    }
+}
+
+void mix_u16(uint8_t* dst, const uint8_t* src, uint32_t len, int volume, bool big_endian) {
+    if (big_endian) {
+        mix_u16_loop<true>(dst, src, len, volume);
+    } else {
+        mix_u16_loop<false>(dst, src, len, volume);
+    }
+}
+
+template <bool kBig>
+void mix_s16_loop(uint8_t* dst, const uint8_t* src, uint32_t len, int volume) {
+    const uint32_t end = len / 2 * 2;
+    for (uint32_t i = 0; i < end; i += 2) {
+        const int s = load<int16_t, kBig>(src + i);
+        const int16_t scaled = static_cast<int16_t>(s * volume / NUV_MIX_MAXVOLUME);
+        const int sum = scaled + load<int16_t, kBig>(dst + i);
+        store<int16_t, kBig>(dst + i, clamp_to<int16_t>(sum, -32768, 32767));
     }
 }
 
 void mix_s16(uint8_t* dst, const uint8_t* src, uint32_t len, int volume, bool big_endian) {
-    for (uint32_t i = 0; i + 2 <= len; i += 2) {
-        const int s = load<int16_t>(src + i, big_endian);
-        const int16_t scaled = static_cast<int16_t>(s * volume / NUV_MIX_MAXVOLUME);
-        const int sum = scaled + load<int16_t>(dst + i, big_endian);
-        store<int16_t>(dst + i, clamp_to<int16_t>(sum, -32768, 32767), big_endian);
+    if (big_endian) {
+        mix_s16_loop<true>(dst, src, len, volume);
+    } else {
+        mix_s16_loop<false>(dst, src, len, volume);
+    }
+}
+
+template <bool kBig>
+void mix_s32_loop(uint8_t* dst, const uint8_t* src, uint32_t len, int volume) {
+    const uint32_t end = len / 4 * 4;
+    for (uint32_t i = 0; i < end; i += 4) {
+        const int64_t s = load<int32_t, kBig>(src + i);
+        const int64_t sum = s * volume / NUV_MIX_MAXVOLUME + load<int32_t, kBig>(dst + i);
+        store<int32_t, kBig>(dst + i, clamp_to<int32_t, int64_t>(sum, INT32_MIN, INT32_MAX));
     }
 }
 
 void mix_s32(uint8_t* dst, const uint8_t* src, uint32_t len, int volume, bool big_endian) {
-    for (uint32_t i = 0; i + 4 <= len; i += 4) {
-        const int64_t s = load<int32_t>(src + i, big_endian);
-        const int64_t sum = s * volume / NUV_MIX_MAXVOLUME + load<int32_t>(dst + i, big_endian);
-        store<int32_t>(dst + i, clamp_to<int32_t>(sum, INT32_MIN, INT32_MAX), big_endian);
+    if (big_endian) {
+        mix_s32_loop<true>(dst, src, len, volume);
+    } else {
+        mix_s32_loop<false>(dst, src, len, volume);
+    }
+}
+
+template <bool kBig>
+void mix_f32_loop(uint8_t* dst, const uint8_t* src, uint32_t len, int volume) {
+    constexpr float kMax = 3.4028235e38f;
+    const float scale = static_cast<float>(volume) * (1.0f / NUV_MIX_MAXVOLUME);
+    const uint32_t end = len / 4 * 4;
+    for (uint32_t i = 0; i < end; i += 4) {
+        float sum = load<float, kBig>(dst + i) + load<float, kBig>(src + i) * scale;
+        sum = sum > kMax ? kMax : (sum < -kMax ? -kMax : sum);
+        store<float, kBig>(dst + i, sum);
     }
 }
 
 void mix_f32(uint8_t* dst, const uint8_t* src, uint32_t len, int volume, bool big_endian) {
-    constexpr float kMax = 3.4028235e38f;
-    const float scale = static_cast<float>(volume) * (1.0f / NUV_MIX_MAXVOLUME);
-    for (uint32_t i = 0; i + 4 <= len; i += 4) {
-        float sum = load<float>(dst + i, big_endian) + load<float>(src + i, big_endian) * scale;
-        sum = sum > kMax ? kMax : (sum < -kMax ? -kMax : sum);
-        store<float>(dst + i, sum, big_endian);
+    if (big_endian) {
+        mix_f32_loop<true>(dst, src, len, volume);
+    } else {
+        mix_f32_loop<false>(dst, src, len, volume);
     }
 }
 

@@ -79,31 +79,42 @@ int resample_frames(int channels, int inrate, int outrate, const float* lpadding
     const float* filter = tables().filter;
     const float* diff = tables().difference;
     const int paddinglen = resampler_padding(inrate, outrate);
+    // A stream block may start its output a few frames before its first
+    // input frame (when downsampling), so either wing can reach into the
+    // left padding.
+    auto frame_at = [&](int frame) {
+        if (frame < 0) return lpadding + (frame + paddinglen) * channels;
+        if (frame >= inframes) return rpadding + (frame - inframes) * channels;
+        return inbuf + frame * channels;
+    };
     Taps t;
     for (int i = 0; i < outframes; ++i) {
         const int64_t pos = (out_start + i) * inrate;
         const int64_t whole = pos / outrate;
         const int srcindex = int(whole - in_start);
         const int srcfraction = int(pos - whole * outrate);
-        const float interpolation1 = float(srcfraction) / float(outrate);
-        const int filterindex1 = srcfraction * kSamplesPerZeroCrossing / outrate;
-        const float interpolation2 = 1.0f - interpolation1;
-        const int filterindex2 = (outrate - srcfraction) * kSamplesPerZeroCrossing / outrate;
+        // Each wing starts at its table position; the linear interpolation
+        // between table entries uses the fractional part of that position.
+        // (Weighting by the sample fraction instead would shift the right
+        // wing by a whole entry whenever an output lands on an input.)
+        const int scaled1 = srcfraction * kSamplesPerZeroCrossing;
+        const int filterindex1 = scaled1 / outrate;
+        const float interpolation1 = float(scaled1 % outrate) / float(outrate);
+        const int scaled2 = (outrate - srcfraction) * kSamplesPerZeroCrossing;
+        const int filterindex2 = scaled2 / outrate;
+        const float interpolation2 = float(scaled2 % outrate) / float(outrate);
 
         t.left_count = 0;
         for (int k = filterindex1; k <= kTableEnd; k += kSamplesPerZeroCrossing) {
             const int frame = srcindex - t.left_count;
             t.left[t.left_count] = filter[k] + interpolation1 * diff[k];
-            t.left_frame[t.left_count++] = frame < 0 ? lpadding + (frame + paddinglen) * channels
-                                                     : inbuf + frame * channels;
+            t.left_frame[t.left_count++] = frame_at(frame);
         }
         t.right_count = 0;
         for (int k = filterindex2; k <= kTableEnd; k += kSamplesPerZeroCrossing) {
             const int frame = srcindex + 1 + t.right_count;
             t.right[t.right_count] = filter[k] + interpolation2 * diff[k];
-            t.right_frame[t.right_count++] = frame >= inframes
-                                                 ? rpadding + (frame - inframes) * channels
-                                                 : inbuf + frame * channels;
+            t.right_frame[t.right_count++] = frame_at(frame);
         }
         mix_taps<C>(t, channels, outbuf + i * channels);
     }

@@ -129,6 +129,20 @@ bool plan_stream(NUV_AudioStream* s) {
                            s->dst_rate, s->dst_format, s->dst_channels, s->dst_rate) >= 0;
 }
 
+// The exact mid-scale value of a format: unsigned formats are centred on
+// half their range, so zero bytes would be full-scale negative.
+void fill_silence(NUV_AudioFormat format, uint8_t* p, size_t bytes) {
+    if (format == NUV_AUDIO_U8) {
+        std::memset(p, 0x80, bytes);
+    } else if (format == NUV_AUDIO_U16LSB || format == NUV_AUDIO_U16MSB) {
+        const uint8_t pair[2] = {uint8_t(format == NUV_AUDIO_U16LSB ? 0x00 : 0x80),
+                                 uint8_t(format == NUV_AUDIO_U16LSB ? 0x80 : 0x00)};
+        for (size_t i = 0; i < bytes; ++i) p[i] = pair[i & 1];
+    } else {
+        std::memset(p, 0, bytes);
+    }
+}
+
 // A 16-byte aligned work area of at least newlen bytes.
 uint8_t* ensure_work_buffer(NUV_AudioStream* stream, size_t newlen) {
     if (newlen > size_t(INT32_MAX) - 32) {
@@ -237,20 +251,23 @@ int stream_put(NUV_AudioStream* stream, const uint8_t* buf, int len) {
 
 int stream_flush(NUV_AudioStream* stream) {
     const int filled = stream->staging_buffer_filled;
-    if (filled > 0) {
-        int frames = filled / stream->src_sample_frame_size;
-        if (!stream->first_run) frames += stream->resampler_padding_samples / stream->pre_resample_channels;
-        if (frames > 0) {
-            int cap = int(std::ceil(frames * stream->rate_incr)) * stream->dst_sample_frame_size;
-            const size_t size = size_t(stream->staging_buffer_size);
-            // Zeros after the staged bytes push the held-back padding out;
-            // the second all-zero block drains the rest without queueing
-            // more than the owed amount of silence.
-            std::memset(stream->staging_buffer + filled, 0, size - size_t(filled));
-            if (process_block(stream, stream->staging_buffer, int(size), &cap) < 0) return -1;
-            std::memset(stream->staging_buffer, 0, size_t(filled));
-            if (process_block(stream, stream->staging_buffer, int(size), &cap) < 0) return -1;
-        }
+    // Owed: the staged frames and, after the first run, the padding held
+    // back for the resampler. The held-back padding is owed even when
+    // nothing is staged, or the end of every large put would be lost.
+    int frames = filled / stream->src_sample_frame_size;
+    if (!stream->first_run && stream->pre_resample_channels > 0) {
+        frames += stream->resampler_padding_samples / stream->pre_resample_channels;
+    }
+    if (stream->staging_buffer_size > 0 && frames > 0) {
+        int cap = int(std::ceil(frames * stream->rate_incr)) * stream->dst_sample_frame_size;
+        const size_t size = size_t(stream->staging_buffer_size);
+        // Zeros after the staged bytes push the held-back padding out;
+        // the second all-zero block drains the rest without queueing
+        // more than the owed amount of silence.
+        fill_silence(stream->src_format, stream->staging_buffer + filled, size - size_t(filled));
+        if (process_block(stream, stream->staging_buffer, int(size), &cap) < 0) return -1;
+        fill_silence(stream->src_format, stream->staging_buffer, size_t(filled));
+        if (process_block(stream, stream->staging_buffer, int(size), &cap) < 0) return -1;
     }
     stream->staging_buffer_filled = 0;
     stream->first_run = true;

@@ -330,6 +330,18 @@ TEST_F(DefaultFilesTest, DefaultDeviceFilesComeFromTheEnvironment) {
     EXPECT_STREQ(NUV_GetError(), "Couldn't open nuvaudio-in.raw");
 }
 
+TEST_F(DiskAudioTest, ANegativeDelayFallsBackToTheDevicePeriod) {
+    setenv("NUV_DISKAUDIODELAY", "-1", 1);
+    Producer producer;
+    NUV_AudioSpec desired = spec(44100, NUV_AUDIO_S16LSB, 2, 64, Producer::callback, &producer);
+    const NUV_AudioDeviceID id =
+        NUV_OpenAudioDevice(temp_path("negative_delay.raw").c_str(), 0, &desired, nullptr, 0);
+    ASSERT_NE(id, 0u) << NUV_GetError();
+    NUV_PauseAudioDevice(id, 0);
+    ASSERT_TRUE(wait_until([&] { return producer.calls >= 3; }));
+    NUV_CloseAudioDevice(id);
+}
+
 TEST_F(DiskAudioTest, AFailingWriteDisconnectsTheDevice) {
     if (!std::ifstream("/dev/full")) {
         GTEST_SKIP() << "no /dev/full";

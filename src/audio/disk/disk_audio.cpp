@@ -88,9 +88,12 @@ int disk_open_device(AudioDevice* device, const char* devname) {
     device->hidden = hidden;  // from here the core's close cleans up
 
     const char* fname = file_name_for(device, devname);
+    // A negative delay would sleep for weeks and hang closing; it gets the
+    // device's own period like an absent one.
     const char* delay = std::getenv("NUV_DISKAUDIODELAY");
-    hidden->period_ms = delay ? static_cast<uint32_t>(std::atoi(delay))
-                              : period_ms(device->spec.samples, device->spec.freq);
+    const int delay_ms_value = delay ? std::atoi(delay) : -1;
+    hidden->period_ms = delay_ms_value >= 0 ? static_cast<uint32_t>(delay_ms_value)
+                                            : period_ms(device->spec.samples, device->spec.freq);
     hidden->io = std::fopen(fname, device->iscapture ? "rb" : "wb");
     if (!hidden->io) {
         return NUV_SetError("Couldn't open %s", fname);
