@@ -114,6 +114,7 @@ void remove_self(void* userdata, const char* name, const char*, const char* new_
 }  // namespace
 
 TEST_F(Hints, ACallbackMayRemoveItself) {
+    g_self_removals = 0;
     Recorder r;
     NUV_AddHintCallback(kHint, record, &r);
     NUV_AddHintCallback(kHint, remove_self, nullptr);  // newest: called first

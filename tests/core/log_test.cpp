@@ -128,9 +128,8 @@ TEST_F(Log, ErrorsAreLoggedWhenTheErrorCategoryIsAtDebug) {
 }
 
 TEST_F(Log, OutputCallsNeverOverlap) {
-    static std::atomic<int> inside{0};
-    static std::atomic<int> overlaps{0};
-    static std::atomic<int> delivered{0};
+    static std::atomic<int> inside, overlaps, delivered;
+    inside = overlaps = delivered = 0;
     NUV_LogSetOutputFunction(
         [](void*, int, NUV_LogPriority, const char*) {
             if (inside.fetch_add(1) != 0) overlaps.fetch_add(1);

@@ -90,6 +90,7 @@ TEST(Memory, ReplacingFunctionsChecksEachArgument) {
         NUV_GetMemoryFunctions(&m, nullptr, nullptr, nullptr);
         EXPECT_EQ(m0, m);
     }
+    g_custom_mallocs = 0;
     ASSERT_EQ(0, NUV_SetMemoryFunctions(counting_malloc, c0, r0, f0));
     NUV_free(NUV_malloc(8));
     EXPECT_EQ(1, g_custom_mallocs);

@@ -156,8 +156,10 @@ TEST(Thread, DetachBeforeAndAfterTheFunctionReturns) {
     NUV_DetachThread(done);
 
     // Detached while running: the thread frees itself when it ends.
-    static std::atomic<bool> release{false};
-    static std::atomic<int> finished{0};
+    static std::atomic<bool> release;
+    static std::atomic<int> finished;
+    release = false;
+    finished = 0;
     NUV_Thread* running = NUV_CreateThread(
         [](void*) {
             while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -171,7 +173,8 @@ TEST(Thread, DetachBeforeAndAfterTheFunctionReturns) {
     EXPECT_TRUE(eventually([] { return finished.load() == 1; }));
 
     // Detach racing the end of the function, many times.
-    static std::atomic<int> ended{0};
+    static std::atomic<int> ended;
+    ended = 0;
     for (int i = 0; i < 200; ++i) {
         NUV_Thread* t = NUV_CreateThread(
             [](void*) {

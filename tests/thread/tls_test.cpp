@@ -90,7 +90,8 @@ TEST(Tls, DestructorsRunInSlotOrderAtThreadExit) {
 
 TEST(Tls, ValuesArePerThreadAndForeignThreadsAreReleased) {
     NUV_TLSID id = NUV_TLSCreate();
-    static std::atomic<int> released{0};
+    static std::atomic<int> released;
+    released = 0;
     ASSERT_EQ(0, NUV_TLSSet(id, "main", nullptr));
     std::thread other([id] {
         EXPECT_EQ(nullptr, NUV_TLSGet(id));
