@@ -47,14 +47,19 @@ void BM_Copy_nuv(benchmark::State& state) {
     nuv_blit(state, NUV_PIXELFORMAT_ARGB8888, NUV_PIXELFORMAT_ARGB8888, false);
 }
 
+// The same two pixel buffers as the blit, so that only the copying differs.
 void BM_Copy_memcpy(benchmark::State& state) {
-    const size_t bytes = size_t(state.range(0)) * size_t(state.range(1)) * 4;
-    std::vector<uint8_t> src(bytes, 1), dst(bytes);
+    const int w = int(state.range(0)), h = int(state.range(1));
+    NUV_Surface* src = random_surface(NUV_PIXELFORMAT_ARGB8888, w, h, 1);
+    NUV_Surface* dst = random_surface(NUV_PIXELFORMAT_ARGB8888, w, h, 2);
+    const size_t bytes = size_t(h) * size_t(src->pitch);
     for (auto _ : state) {
-        std::memcpy(dst.data(), src.data(), bytes);
-        benchmark::DoNotOptimize(dst.data());
+        std::memcpy(dst->pixels, src->pixels, bytes);
+        benchmark::DoNotOptimize(dst->pixels);
     }
-    finish(state, int(state.range(0)), int(state.range(1)));
+    finish(state, w, h);
+    NUV_FreeSurface(src);
+    NUV_FreeSurface(dst);
 }
 
 void BM_BlendArgbOnRgb888_nuv(benchmark::State& state) {

@@ -14,6 +14,9 @@ namespace nuv::video {
 namespace {
 
 constexpr int kHeaderBytes = 28;
+// The colour-key encoding starts with the key it was made for, so that
+// decoding restores the transparent pixels even after the key changed.
+constexpr int kKeyPrefixBytes = 4;
 
 // ---- byte-level reading and writing ------------------------------------
 
@@ -113,11 +116,13 @@ int encode_colorkey(NUV_Surface* s) {
     const int bpp = f->bytes_per_pixel, cs = bpp == 4 ? 2 : 1;
     const uint32_t max_count = bpp == 4 ? 65535 : 255;
     const size_t row_bound = size_t(s->w) * size_t(bpp + 2 * cs) + size_t(2 * cs);
-    auto* buffer = static_cast<uint8_t*>(NUV_malloc(size_t(s->h) * row_bound + 2 * cs));
+    auto* buffer =
+        static_cast<uint8_t*>(NUV_malloc(kKeyPrefixBytes + size_t(s->h) * row_bound + 2 * cs));
     if (!buffer) return out_of_memory();
     const uint32_t key = s->map->info.colorkey;
-    Writer out{buffer};
-    uint8_t* end_of_content = buffer;
+    std::memcpy(buffer, &key, kKeyPrefixBytes);
+    Writer out{buffer + kKeyPrefixBytes};
+    uint8_t* end_of_content = out.p;
     for (int y = 0; y < s->h; ++y) {
         const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + ptrdiff_t(y) * s->pitch;
         bool any = false;
@@ -241,7 +246,7 @@ void replay_colorkey(NUV_Surface* src, const NUV_Rect* sr, const Target& t, bool
     const BlitParams& info = src->map->info;
     const NUV_PixelFormat* f = src->format;
     const int bpp = f->bytes_per_pixel, cs = bpp == 4 ? 2 : 1;
-    Reader in{static_cast<const uint8_t*>(src->map->data)};
+    Reader in{static_cast<const uint8_t*>(src->map->data) + kKeyPrefixBytes};
     replay(sr, [&](int y) {
         return walk_runs(in, src->w, cs, bpp, true, [&](int x, const uint8_t* p) {
             if (y >= 0 && x >= t.x0 && x < t.x1) put_keyed(info, f, p, t.at(y, x), blend);
@@ -362,7 +367,8 @@ void rebuild_alpha(NUV_Surface* s) {
 
 void fill_with_key(NUV_Surface* s) {
     const int bpp = s->format->bytes_per_pixel;
-    const uint32_t key = s->map->info.colorkey;
+    uint32_t key;
+    std::memcpy(&key, s->map->data, sizeof key);
     for (int y = 0; y < s->h; ++y) {
         uint8_t* row = static_cast<uint8_t*>(s->pixels) + ptrdiff_t(y) * s->pitch;
         for (int x = 0; x < s->w; ++x) write_pixel(row + x * bpp, bpp, key);

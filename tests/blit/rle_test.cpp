@@ -330,3 +330,28 @@ TEST(RleRefusal, SettingsThatCannotBeEncoded) {
 
 }  // namespace
 }  // namespace nuv::test
+
+namespace nuv::test {
+namespace {
+
+// Changing the key of an encoded surface must not change its pixels.
+TEST(RleDecode, UsesTheKeyTheEncodingWasMadeFor) {
+    std::mt19937 rng(11);
+    SurfacePtr src = random_surface(NUV_PIXELFORMAT_RGB565, 32, 8, rng);
+    SurfacePtr dst = random_surface(NUV_PIXELFORMAT_RGB565, 32, 8, rng);
+    const uint32_t key = plant_key(src.get(), rng);
+    ASSERT_EQ(NUV_SetColorKey(src.get(), NUV_RLEACCEL, key), 0);
+    const std::vector<uint8_t> plain = pixels_of(src.get());
+    ASSERT_EQ(NUV_UpperBlit(src.get(), nullptr, dst.get(), nullptr), 0);
+    ASSERT_TRUE(src->flags & NUV_RLEACCEL);
+    ASSERT_EQ(NUV_SetColorKey(src.get(), NUV_RLEACCEL, key ^ 0x1234), 0);
+    ASSERT_EQ(NUV_LockSurface(src.get()), 0);
+    const std::vector<uint8_t> decoded = pixels_of(src.get());
+    for (int y = 0; y < 8; ++y)
+        EXPECT_EQ(0, std::memcmp(&decoded[size_t(y * src->pitch)], &plain[size_t(y * src->pitch)], 64))
+            << "row " << y;
+    NUV_UnlockSurface(src.get());
+}
+
+}  // namespace
+}  // namespace nuv::test
