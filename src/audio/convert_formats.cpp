@@ -1,6 +1,14 @@
 // Sample-format converters between the integer formats and native float,
 // and the byte-swap filter. The plain loops are the reference; the NEON
 // loops in convert_neon.cpp must give identical values.
+// Nothing here reads the floating-point exception flags, so the compiler
+// may treat comparisons as free of side effects; that is what lets it turn
+// the clamps into vector selects. Results are unchanged.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("no-trapping-math")
+#endif
+
+#include <algorithm>
 #include <cstring>
 
 #include "audio/audio_internal.h"
@@ -14,56 +22,110 @@ constexpr float kDivBy128 = 1.0f / 128.0f;
 constexpr float kDivBy32768 = 1.0f / 32768.0f;
 constexpr float kDivBy8388608 = 1.0f / 8388608.0f;
 
-// Into float the samples grow, so walk from the end: the source bytes of
-// sample i are never overwritten before sample i is read.
+// Converters run in place inside a plan, so source and destination may
+// overlap. Each block of samples is first copied out, which keeps the
+// per-sample loops free of aliasing (the compiler vectorizes them).
+// Into float the samples grow, so blocks go from the end: the source bytes
+// of a block are never overwritten before the block is copied out.
+constexpr size_t kBlock = 64;
+
+template <class A, class B>
+inline bool disjoint(const A* a, size_t a_count, const B* b, size_t b_count) {
+    const uintptr_t a0 = reinterpret_cast<uintptr_t>(a), b0 = reinterpret_cast<uintptr_t>(b);
+    return a0 + a_count * sizeof(A) <= b0 || b0 + b_count * sizeof(B) <= a0;
+}
+
+template <class Src, class F>
+inline void grow_to_float(float* dst, const Src* src, size_t n, F rule) {
+    if (disjoint(dst, n, src, n)) {
+        float* __restrict out = dst;
+        const Src* __restrict in = src;
+        for (size_t i = 0; i < n; ++i) out[i] = rule(in[i]);
+        return;
+    }
+    Src tmp[kBlock];
+    for (size_t end = n; end > 0;) {
+        const size_t k = end < kBlock ? end : kBlock;
+        end -= k;
+        std::memcpy(tmp, src + end, k * sizeof(Src));
+        float* out = dst + end;
+        for (size_t j = 0; j < k; ++j) out[j] = rule(tmp[j]);
+    }
+}
+
+// Out of float the samples shrink (or keep their size), so blocks go
+// forwards.
+template <class Dst, class F>
+inline void shrink_from_float(Dst* dst, const float* src, size_t n, F rule) {
+    if (disjoint(dst, n, src, n)) {
+        Dst* __restrict out = dst;
+        const float* __restrict in = src;
+        for (size_t i = 0; i < n; ++i) out[i] = rule(in[i]);
+        return;
+    }
+    float tmp[kBlock];
+    for (size_t start = 0; start < n; start += kBlock) {
+        const size_t k = n - start < kBlock ? n - start : kBlock;
+        std::memcpy(tmp, src + start, k * sizeof(float));
+        Dst* out = dst + start;
+        for (size_t j = 0; j < k; ++j) out[j] = rule(tmp[j]);
+    }
+}
+
+// Full scale and beyond give the limits; inside, the scaled value is
+// truncated. The value is clamped to full scale first (which only keeps the
+// conversion in range) and the two limits are then patched in with
+// arithmetic rather than branches, so the loops vectorize.
+template <class T, int kHi, int kLo, int kOffset, int kScale>
+inline T clamp_truncate(float x) {
+    constexpr int kHiRaw = (1 + kOffset) * kScale;
+    constexpr int kLoRaw = (-1 + kOffset) * kScale;
+    const float xc = std::min(std::max(x, -1.0f), 1.0f);
+    int v = int((xc + float(kOffset)) * float(kScale));
+    // xc is exactly +-1 just when x is at or beyond full scale.
+    if (kHi != kHiRaw) v += (xc == 1.0f) ? kHi - kHiRaw : 0;
+    if (kLo != kLoRaw) v -= (xc == -1.0f) ? kLoRaw - kLo : 0;
+    return T(v);
+}
+
 void s8_to_f32_plain(float* dst, const int8_t* src, size_t n) {
-    for (size_t i = n; i-- > 0;) dst[i] = float(src[i]) * kDivBy128;
+    grow_to_float(dst, src, n, [](int8_t s) { return float(s) * kDivBy128; });
 }
 void u8_to_f32_plain(float* dst, const uint8_t* src, size_t n) {
-    for (size_t i = n; i-- > 0;) dst[i] = float(src[i]) * kDivBy128 - 1.0f;
+    grow_to_float(dst, src, n, [](uint8_t s) { return float(s) * kDivBy128 - 1.0f; });
 }
 void s16_to_f32_plain(float* dst, const int16_t* src, size_t n) {
-    for (size_t i = n; i-- > 0;) dst[i] = float(src[i]) * kDivBy32768;
+    grow_to_float(dst, src, n, [](int16_t s) { return float(s) * kDivBy32768; });
 }
 void u16_to_f32_plain(float* dst, const uint16_t* src, size_t n) {
-    for (size_t i = n; i-- > 0;) dst[i] = float(src[i]) * kDivBy32768 - 1.0f;
+    grow_to_float(dst, src, n, [](uint16_t s) { return float(s) * kDivBy32768 - 1.0f; });
 }
 void s32_to_f32_plain(float* dst, const int32_t* src, size_t n) {
-    for (size_t i = 0; i < n; ++i) dst[i] = float(src[i] >> 8) * kDivBy8388608;
+    grow_to_float(dst, src, n, [](int32_t s) { return float(s >> 8) * kDivBy8388608; });
 }
 
 void f32_to_s8_plain(int8_t* dst, const float* src, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        const float x = src[i];
-        dst[i] = x >= 1.0f ? 127 : x <= -1.0f ? -128 : int8_t(x * 127.0f);
-    }
+    shrink_from_float(dst, src, n, [](float x) { return clamp_truncate<int8_t, 127, -128, 0, 127>(x); });
 }
 void f32_to_u8_plain(uint8_t* dst, const float* src, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        const float x = src[i];
-        dst[i] = x >= 1.0f ? 255 : x <= -1.0f ? 0 : uint8_t((x + 1.0f) * 127.0f);
-    }
+    shrink_from_float(dst, src, n, [](float x) { return clamp_truncate<uint8_t, 255, 0, 1, 127>(x); });
 }
 void f32_to_s16_plain(int16_t* dst, const float* src, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        const float x = src[i];
-        dst[i] = x >= 1.0f ? 32767 : x <= -1.0f ? -32768 : int16_t(x * 32767.0f);
-    }
+    shrink_from_float(dst, src, n, [](float x) { return clamp_truncate<int16_t, 32767, -32768, 0, 32767>(x); });
 }
 void f32_to_u16_plain(uint16_t* dst, const float* src, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        const float x = src[i];
-        dst[i] = x >= 1.0f ? 65535 : x <= -1.0f ? 0 : uint16_t((x + 1.0f) * 32767.0f);
-    }
+    shrink_from_float(dst, src, n, [](float x) { return clamp_truncate<uint16_t, 65535, 0, 1, 32767>(x); });
 }
 void f32_to_s32_plain(int32_t* dst, const float* src, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        const float x = src[i];
-        // The shift is done unsigned: shifting a negative value is undefined.
-        dst[i] = x >= 1.0f    ? INT32_MAX
-                 : x <= -1.0f ? INT32_MIN
-                              : int32_t(uint32_t(int32_t(x * 8388607.0f)) << 8);
-    }
+    shrink_from_float(dst, src, n, [](float x) {
+        const float xc = std::min(std::max(x, -1.0f), 1.0f);
+        // Shifted unsigned (shifting a negative value is undefined); the
+        // limits are patched in as above: 0x7FFFFF00 + 0xFF, -0x7FFFFF00 - 0x100.
+        uint32_t v = uint32_t(int32_t(xc * 8388607.0f)) << 8;
+        v += (xc == 1.0f) ? 0xFFu : 0u;
+        v -= (xc == -1.0f) ? 0x100u : 0u;
+        return int32_t(v);
+    });
 }
 
 constexpr SampleConverters kPlain = {

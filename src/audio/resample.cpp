@@ -87,22 +87,44 @@ int resample_frames(int channels, int inrate, int outrate, const float* lpadding
         if (frame >= inframes) return rpadding + (frame - inframes) * channels;
         return inbuf + frame * channels;
     };
+    // The position of output frame out_start + i, kept incrementally in
+    // exact integers (no division per frame): srcindex and srcfraction of
+    // the sample position, and the table position srcfraction * 512 /
+    // outrate of the left wing as quotient and remainder.
+    const int64_t pos0 = out_start * inrate;
+    const int64_t whole0 = pos0 / outrate;
+    int srcindex = int(whole0 - in_start);
+    int srcfraction = int(pos0 - whole0 * outrate);
+    int q1 = srcfraction * kSamplesPerZeroCrossing / outrate;
+    int r1 = srcfraction * kSamplesPerZeroCrossing % outrate;
+    const int index_step = inrate / outrate, fraction_step = inrate % outrate;
+    const int step_q = fraction_step * kSamplesPerZeroCrossing / outrate;
+    const int step_r = fraction_step * kSamplesPerZeroCrossing % outrate;
     Taps t;
     for (int i = 0; i < outframes; ++i) {
-        const int64_t pos = (out_start + i) * inrate;
-        const int64_t whole = pos / outrate;
-        const int srcindex = int(whole - in_start);
-        const int srcfraction = int(pos - whole * outrate);
+        if (i > 0) {
+            srcindex += index_step;
+            srcfraction += fraction_step;
+            q1 += step_q;
+            r1 += step_r;
+            if (r1 >= outrate) {
+                r1 -= outrate;
+                ++q1;
+            }
+            if (srcfraction >= outrate) {
+                srcfraction -= outrate;
+                ++srcindex;
+                q1 -= kSamplesPerZeroCrossing;
+            }
+        }
         // Each wing starts at its table position; the linear interpolation
         // between table entries uses the fractional part of that position.
         // (Weighting by the sample fraction instead would shift the right
         // wing by a whole entry whenever an output lands on an input.)
-        const int scaled1 = srcfraction * kSamplesPerZeroCrossing;
-        const int filterindex1 = scaled1 / outrate;
-        const float interpolation1 = float(scaled1 % outrate) / float(outrate);
-        const int scaled2 = (outrate - srcfraction) * kSamplesPerZeroCrossing;
-        const int filterindex2 = scaled2 / outrate;
-        const float interpolation2 = float(scaled2 % outrate) / float(outrate);
+        const int filterindex1 = q1;
+        const float interpolation1 = float(r1) / float(outrate);
+        const int filterindex2 = r1 == 0 ? kSamplesPerZeroCrossing - q1 : kSamplesPerZeroCrossing - q1 - 1;
+        const float interpolation2 = r1 == 0 ? 0.0f : float(outrate - r1) / float(outrate);
 
         t.left_count = 0;
         for (int k = filterindex1; k <= kTableEnd; k += kSamplesPerZeroCrossing) {

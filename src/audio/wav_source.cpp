@@ -30,6 +30,7 @@ size_t memory_read(void* c, void* ptr, size_t size, size_t maxnum) {
     if (size == 0) return 0;
     const size_t avail = (m->size - m->pos) / size;
     const size_t n = std::min(avail, maxnum);
+    if (n == 0) return 0;
     std::memcpy(ptr, m->base + m->pos, n * size);
     m->pos += n * size;
     return n;
