@@ -6,6 +6,7 @@
 #include "NUV_thread.h"
 #include "core/android/android_bridge.h"
 #include "init_internal.h"
+#include "log_internal.h"
 #include "internal.h"
 #include "subsystems.h"
 #include "timer/timer_internal.h"
@@ -88,6 +89,7 @@ int NUV_InitSubSystem(uint32_t flags) {
             "Application didn't initialize properly, did you include NUV_main.h in the file "
             "containing your main() function?");
     }
+    nuv::log_init();
     NUV_ClearError();
     nuv::timer::ticks_init();
     flags = expand(flags);
@@ -135,7 +137,7 @@ void NUV_Quit(void) {
     NUV_QuitSubSystem(NUV_INIT_EVERYTHING);
     nuv::timer::ticks_quit();
     NUV_ClearHints();
-    NUV_LogResetPriorities();
+    nuv::log_quit();
     for (uint8_t& count : g_counts) count = 0;
     NUV_TLSCleanup();
     g_quitting_everything = false;

@@ -3,15 +3,13 @@
 #ifndef NUV_SRC_AUDIO_AUDIO_TIMING_H_
 #define NUV_SRC_AUDIO_AUDIO_TIMING_H_
 
-#include <chrono>
 #include <cstdint>
-#include <thread>
+
+#include "NUV_timer.h"
 
 namespace nuv::audio {
 
-inline void delay_ms(uint32_t ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
+inline void delay_ms(uint32_t ms) { NUV_Delay(ms); }
 
 // One buffer's worth of time at the given spec, in whole milliseconds.
 inline uint32_t period_ms(uint32_t samples, int freq) {

@@ -24,7 +24,7 @@ constexpr size_t kQueuedDeviceStackBytes = 64 * 1024;
 
 // The environment, read directly rather than through hints: these settings
 // are meant for the person running the program, not the program.
-const char* env(const char* name) { return std::getenv(name); }
+const char* env(const char* name) { return NUV_getenv(name); }
 
 int env_int(const char* name) {
     const char* value = env(name);

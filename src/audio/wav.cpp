@@ -46,7 +46,7 @@ void read_settings(WaveFile& file) {
 
 uint32_t chunk_limit() {
     unsigned value = 0;
-    const char* env = std::getenv("NUV_WAVE_CHUNK_LIMIT");
+    const char* env = NUV_getenv("NUV_WAVE_CHUNK_LIMIT");
     if (env && std::sscanf(env, "%u", &value) == 1) return value;
     return kDefaultChunkLimit;
 }

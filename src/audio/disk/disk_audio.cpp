@@ -32,7 +32,7 @@ const char* file_name_for(const AudioDevice* device, const char* devname) {
     if (devname && !device->handle) {
         return devname;
     }
-    const char* from_env = std::getenv(device->iscapture ? "NUV_DISKAUDIOFILEIN" : "NUV_DISKAUDIOFILE");
+    const char* from_env = NUV_getenv(device->iscapture ? "NUV_DISKAUDIOFILEIN" : "NUV_DISKAUDIOFILE");
     if (from_env) {
         return from_env;
     }
@@ -90,7 +90,7 @@ int disk_open_device(AudioDevice* device, const char* devname) {
     const char* fname = file_name_for(device, devname);
     // A negative delay would sleep for weeks and hang closing; it gets the
     // device's own period like an absent one.
-    const char* delay = std::getenv("NUV_DISKAUDIODELAY");
+    const char* delay = NUV_getenv("NUV_DISKAUDIODELAY");
     const int delay_ms_value = delay ? std::atoi(delay) : -1;
     hidden->period_ms = delay_ms_value >= 0 ? static_cast<uint32_t>(delay_ms_value)
                                             : period_ms(device->spec.samples, device->spec.freq);
