@@ -123,6 +123,21 @@ void BM_Rgb24ToArgb_libyuv(benchmark::State& state) {
     NUV_FreeSurface(dst);
 }
 
+template <void (*kRow)(const uint32_t*, uint16_t*, int)>
+void BM_Blend565Row(benchmark::State& state) {
+    const int w = int(state.range(0)), h = int(state.range(1));
+    std::vector<uint32_t> src(size_t(w) * size_t(h));
+    std::vector<uint16_t> dst(src.size());
+    std::mt19937 rng(1);
+    for (auto& v : src) v = rng();
+    for (auto& v : dst) v = uint16_t(rng());
+    for (auto _ : state) {
+        for (int y = 0; y < h; ++y) kRow(&src[size_t(y) * size_t(w)], &dst[size_t(y) * size_t(w)], w);
+        benchmark::DoNotOptimize(dst.data());
+    }
+    finish(state, w, h);
+}
+
 // The row kernels alone, one contiguous buffer per side.
 template <void (*kRow)(const uint32_t*, uint32_t*, int)>
 void BM_BlendRow(benchmark::State& state) {
@@ -154,6 +169,9 @@ BENCHMARK_TEMPLATE(BM_BlendRow, nuv::video::blend_argb_row_plain)->Apply(sizes);
 #if defined(__SSE2__)
 BENCHMARK_TEMPLATE(BM_BlendRow, nuv::video::blend_argb_row_sse2)->Apply(sizes);
 BENCHMARK_TEMPLATE(BM_BlendRow, nuv::video::blend_argb_row_sse41)->Apply(sizes);
+BENCHMARK_TEMPLATE(BM_Blend565Row, nuv::video::blend_argb_to_565_row_sse2)->Apply(sizes);
+BENCHMARK_TEMPLATE(BM_Blend565Row, nuv::video::blend_argb_to_565_row_sse41)->Apply(sizes);
+BENCHMARK_TEMPLATE(BM_Blend565Row, nuv::video::blend_argb_to_565_row_avx2)->Apply(sizes);
 #endif
 BENCHMARK(BM_Rgb24ToArgb_nuv)->Apply(sizes);
 BENCHMARK(BM_Rgb24ToArgb_libyuv)->Apply(sizes);

@@ -326,6 +326,14 @@ struct Sse2 {
     static V eq32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
     static V packus16(V a, V b) { return _mm_packus_epi16(a, b); }
     static V ordered_pack_32(V a, V b) { return _mm_packs_epi32(a, b); }
+    // Bytes 0..3 of the pixels in s0 then s1, each widened to 16-bit lanes.
+    static void split(V s0, V s1, V* c) {
+        const V byte = _mm_set1_epi32(0xFF);
+        c[0] = _mm_packs_epi32(_mm_and_si128(s0, byte), _mm_and_si128(s1, byte));
+        c[1] = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(s0, 8), byte), _mm_and_si128(_mm_srli_epi32(s1, 8), byte));
+        c[2] = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(s0, 16), byte), _mm_and_si128(_mm_srli_epi32(s1, 16), byte));
+        c[3] = _mm_packs_epi32(_mm_srli_epi32(s0, 24), _mm_srli_epi32(s1, 24));
+    }
 };
 
 #define NUV_SSE41 __attribute__((target("ssse3,sse4.1")))
@@ -340,6 +348,18 @@ struct Sse41 : Sse2 {
     template <int n> NUV_SSE41 static V sll32(V a) { return _mm_slli_epi32(a, n); }
     NUV_SSE41 static V alpha_bytes() {
         return _mm_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    }
+    // Byte shuffles group each channel's bytes, then 32-bit and 8-bit
+    // unpacks widen them.
+    NUV_SSE41 static void split(V s0, V s1, V* c) {
+        const V group = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+        const V t0 = _mm_shuffle_epi8(s0, group), t1 = _mm_shuffle_epi8(s1, group);
+        const V bg = _mm_unpacklo_epi32(t0, t1), ra = _mm_unpackhi_epi32(t0, t1);
+        const V zero = _mm_setzero_si128();
+        c[0] = _mm_unpacklo_epi8(bg, zero);
+        c[1] = _mm_unpackhi_epi8(bg, zero);
+        c[2] = _mm_unpacklo_epi8(ra, zero);
+        c[3] = _mm_unpackhi_epi8(ra, zero);
     }
 };
 
@@ -390,6 +410,19 @@ struct Avx2 {
     __attribute__((target("avx2"))) static V packus16(V a, V b) { return _mm256_packus_epi16(a, b); }
     __attribute__((target("avx2"))) static V ordered_pack_32(V a, V b) {
         return _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
+    }
+    // As the SSE4.1 split within each 128-bit lane; the unpacks leave the
+    // quarters in the order 0, 2, 1, 3, which one permute puts right.
+    __attribute__((target("avx2"))) static void split(V s0, V s1, V* c) {
+        const V group = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,
+                                         0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+        const V t0 = _mm256_shuffle_epi8(s0, group), t1 = _mm256_shuffle_epi8(s1, group);
+        const V bg = _mm256_unpacklo_epi32(t0, t1), ra = _mm256_unpackhi_epi32(t0, t1);
+        const V zero = _mm256_setzero_si256();
+        c[0] = _mm256_permute4x64_epi64(_mm256_unpacklo_epi8(bg, zero), 0xD8);
+        c[1] = _mm256_permute4x64_epi64(_mm256_unpackhi_epi8(bg, zero), 0xD8);
+        c[2] = _mm256_permute4x64_epi64(_mm256_unpacklo_epi8(ra, zero), 0xD8);
+        c[3] = _mm256_permute4x64_epi64(_mm256_unpackhi_epi8(ra, zero), 0xD8);
     }
 };
 
@@ -464,21 +497,18 @@ __attribute__((always_inline)) inline void blend_argb_row_madd(const uint32_t* s
 template <class X>
 __attribute__((always_inline)) inline void blend_argb_to_565_row_x86(const uint32_t* src, uint16_t* dst, int width) {
     using V = typename X::V;
-    const V byte = X::set32(0xFF), w32 = X::set16(32), x31 = X::set16(31);
+    const V w32 = X::set16(32), x31 = X::set16(31);
     const V m5 = X::set16(0x1F), m6 = X::set16(0x3F);
-    auto channel = [&](V s0, V s1, auto shift) {
-        constexpr int kShift = decltype(shift)::value;
-        return X::ordered_pack_32(X::and_(X::template srl32<kShift>(s0), byte),
-                                  X::and_(X::template srl32<kShift>(s1), byte));
-    };
     int x = 0;
     for (; x + 2 * X::kPixels <= width; x += 2 * X::kPixels) {
         V s0 = X::load(src + x), s1 = X::load(src + x + X::kPixels);
-        V a5 = X::template srl16<3>(channel(s0, s1, std::integral_constant<int, 24>()));
+        V c[4];
+        X::split(s0, s1, c);
+        V a5 = X::template srl16<3>(c[3]);
         if (X::all(X::eq16(a5, X::zero()))) continue;
-        V sb = X::template srl16<3>(channel(s0, s1, std::integral_constant<int, 0>()));
-        V sg = X::template srl16<2>(channel(s0, s1, std::integral_constant<int, 8>()));
-        V sr = X::template srl16<3>(channel(s0, s1, std::integral_constant<int, 16>()));
+        V sb = X::template srl16<3>(c[0]);
+        V sg = X::template srl16<2>(c[1]);
+        V sr = X::template srl16<3>(c[2]);
         V conv = X::or_(X::or_(X::template sll16<11>(sr), X::template sll16<5>(sg)), sb);
         V opaque = X::eq16(a5, x31);
         if (X::all(opaque)) {
@@ -494,7 +524,7 @@ __attribute__((always_inline)) inline void blend_argb_to_565_row_x86(const uint3
         V g = X::template srl16<5>(X::add16(X::mul16(dg, inv), X::mul16(sg, a5)));
         V b = X::template srl16<5>(X::add16(X::mul16(db, inv), X::mul16(sb, a5)));
         V out = X::or_(X::or_(X::template sll16<11>(r), X::template sll16<5>(g)), b);
-        X::store(dst + x, X::or_(X::andnot(opaque, out), X::and_(opaque, conv)));
+        X::store(dst + x, X::select(opaque, conv, out));
     }
     blend_argb_to_565_row_plain(src + x, dst + x, width - x);
 }
@@ -512,6 +542,9 @@ __attribute__((target("avx2"))) void blend_argb_row_avx2(const uint32_t* src, ui
 }
 void blend_argb_to_565_row_sse2(const uint32_t* src, uint16_t* dst, int width) {
     blend_argb_to_565_row_x86<Sse2>(src, dst, width);
+}
+NUV_SSE41 void blend_argb_to_565_row_sse41(const uint32_t* src, uint16_t* dst, int width) {
+    blend_argb_to_565_row_x86<Sse41>(src, dst, width);
 }
 __attribute__((target("avx2"))) void blend_argb_to_565_row_avx2(const uint32_t* src, uint16_t* dst, int width) {
     blend_argb_to_565_row_x86<Avx2>(src, dst, width);
@@ -535,6 +568,7 @@ void blend_argb_row(const uint32_t* src, uint32_t* dst, int width) {
 
 void blend_argb_to_565_row(const uint32_t* src, uint16_t* dst, int width) {
     if (cpu_has_avx2()) blend_argb_to_565_row_avx2(src, dst, width);
+    else if (cpu_has_sse41()) blend_argb_to_565_row_sse41(src, dst, width);
     else blend_argb_to_565_row_sse2(src, dst, width);
 }
 

@@ -25,6 +25,7 @@ void blend_argb_row_sse2(const uint32_t* src, uint32_t* dst, int width);
 void blend_argb_row_sse41(const uint32_t* src, uint32_t* dst, int width);
 void blend_argb_row_avx2(const uint32_t* src, uint32_t* dst, int width);
 void blend_argb_to_565_row_sse2(const uint32_t* src, uint16_t* dst, int width);
+void blend_argb_to_565_row_sse41(const uint32_t* src, uint16_t* dst, int width);
 void blend_argb_to_565_row_avx2(const uint32_t* src, uint16_t* dst, int width);
 bool cpu_has_avx2();
 bool cpu_has_sse41();

@@ -60,6 +60,7 @@ TEST(RowTwins, ArgbOver565) {
     expect_twins<uint16_t>(blend_argb_to_565_row, blend_argb_to_565_row_plain);
 #if defined(__SSE2__)
     expect_twins<uint16_t>(blend_argb_to_565_row_sse2, blend_argb_to_565_row_plain);
+    if (cpu_has_sse41()) expect_twins<uint16_t>(blend_argb_to_565_row_sse41, blend_argb_to_565_row_plain);
     if (cpu_has_avx2()) expect_twins<uint16_t>(blend_argb_to_565_row_avx2, blend_argb_to_565_row_plain);
 #endif
 }
