@@ -73,19 +73,21 @@ inline void shrink_from_float(Dst* dst, const float* src, size_t n, F rule) {
 }
 
 // Full scale and beyond give the limits; inside, the scaled value is
-// truncated. The value is clamped to full scale first (which only keeps the
-// conversion in range) and the two limits are then patched in with
-// arithmetic rather than branches, so the loops vectorize.
+// truncated. The value is clamped to full scale first and the limits are
+// selected on the clamped value, all as selects that vectorize. (A NaN
+// clamps to -1, the same in the vector forms.)
+inline float clamp_unit(float x) {
+    const float lo = x > -1.0f ? x : -1.0f;
+    return lo < 1.0f ? lo : 1.0f;
+}
+
 template <class T, int kHi, int kLo, int kOffset, int kScale>
 inline T clamp_truncate(float x) {
-    constexpr int kHiRaw = (1 + kOffset) * kScale;
-    constexpr int kLoRaw = (-1 + kOffset) * kScale;
-    const float xc = std::min(std::max(x, -1.0f), 1.0f);
-    int v = int((xc + float(kOffset)) * float(kScale));
-    // xc is exactly +-1 just when x is at or beyond full scale.
-    if (kHi != kHiRaw) v += (xc == 1.0f) ? kHi - kHiRaw : 0;
-    if (kLo != kLoRaw) v -= (xc == -1.0f) ? kLoRaw - kLo : 0;
-    return T(v);
+    const float xc = clamp_unit(x);
+    float y = (xc + float(kOffset)) * float(kScale);
+    y = xc == 1.0f ? float(kHi) : y;
+    y = xc == -1.0f ? float(kLo) : y;
+    return T(int(y));
 }
 
 void s8_to_f32_plain(float* dst, const int8_t* src, size_t n) {
@@ -118,7 +120,7 @@ void f32_to_u16_plain(uint16_t* dst, const float* src, size_t n) {
 }
 void f32_to_s32_plain(int32_t* dst, const float* src, size_t n) {
     shrink_from_float(dst, src, n, [](float x) {
-        const float xc = std::min(std::max(x, -1.0f), 1.0f);
+        const float xc = clamp_unit(x);
         // Shifted unsigned (shifting a negative value is undefined); the
         // limits are patched in as above: 0x7FFFFF00 + 0xFF, -0x7FFFFF00 - 0x100.
         uint32_t v = uint32_t(int32_t(xc * 8388607.0f)) << 8;

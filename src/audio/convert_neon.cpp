@@ -91,14 +91,22 @@ void s32_to_f32_neon(float* dst, const int32_t* src, size_t n) {
     plain_converters().s32_to_f32(dst + whole, src + whole, n - whole);
 }
 
-// Clamped, truncated integers of x * scale (+ offset), with the exact
-// limits the plain rule gives at and beyond full scale.
+// x clamped to [-1, 1], a NaN to -1, exactly as the plain rule clamps.
+inline float32x4_t clamp_unit(float32x4_t x) {
+    const float32x4_t one = vdupq_n_f32(1.0f), minus_one = vdupq_n_f32(-1.0f);
+    const float32x4_t lo = vbslq_f32(vcgtq_f32(x, minus_one), x, minus_one);
+    return vbslq_f32(vcltq_f32(lo, one), lo, one);
+}
+
+// Truncated integers of (x + offset) * scale, with the limits at and
+// beyond full scale.
 inline int32x4_t clamp_trunc(float32x4_t x, float offset, float scale, int32_t hi,
                              int32_t lo) {
-    const float32x4_t scaled = vmulq_n_f32(vaddq_f32(x, vdupq_n_f32(offset)), scale);
+    const float32x4_t xc = clamp_unit(x);
+    const float32x4_t scaled = vmulq_n_f32(vaddq_f32(xc, vdupq_n_f32(offset)), scale);
     int32x4_t r = vcvtq_s32_f32(scaled);
-    r = vbslq_s32(vcgeq_f32(x, vdupq_n_f32(1.0f)), vdupq_n_s32(hi), r);
-    r = vbslq_s32(vcleq_f32(x, vdupq_n_f32(-1.0f)), vdupq_n_s32(lo), r);
+    r = vbslq_s32(vceqq_f32(xc, vdupq_n_f32(1.0f)), vdupq_n_s32(hi), r);
+    r = vbslq_s32(vceqq_f32(xc, vdupq_n_f32(-1.0f)), vdupq_n_s32(lo), r);
     return r;
 }
 
@@ -154,10 +162,10 @@ void f32_to_u16_neon(uint16_t* dst, const float* src, size_t n) {
 void f32_to_s32_neon(int32_t* dst, const float* src, size_t n) {
     forwards(dst, src, n, plain_converters().f32_to_s32, [](int32_t* d, const float* s) {
         for (int k = 0; k < 4; ++k) {
-            const float32x4_t x = vld1q_f32(s + 4 * k);
-            int32x4_t r = vshlq_n_s32(vcvtq_s32_f32(vmulq_n_f32(x, 8388607.0f)), 8);
-            r = vbslq_s32(vcgeq_f32(x, vdupq_n_f32(1.0f)), vdupq_n_s32(INT32_MAX), r);
-            r = vbslq_s32(vcleq_f32(x, vdupq_n_f32(-1.0f)), vdupq_n_s32(INT32_MIN), r);
+            const float32x4_t xc = clamp_unit(vld1q_f32(s + 4 * k));
+            int32x4_t r = vshlq_n_s32(vcvtq_s32_f32(vmulq_n_f32(xc, 8388607.0f)), 8);
+            r = vbslq_s32(vceqq_f32(xc, vdupq_n_f32(1.0f)), vdupq_n_s32(INT32_MAX), r);
+            r = vbslq_s32(vceqq_f32(xc, vdupq_n_f32(-1.0f)), vdupq_n_s32(INT32_MIN), r);
             vst1q_s32(d + 4 * k, r);
         }
     });

@@ -2,7 +2,9 @@
 // every channel pair, the plan bookkeeping and the planning errors.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -205,7 +207,11 @@ TEST(AudioConvert, VectorConvertersMatchPlain) {
             for (auto& b : raw) b = uint8_t(rng());
             std::vector<float> f(n + 1);
             for (auto& x : f) x = dist(rng);
-            if (n > 4) { f[0] = 1.0f; f[1] = -1.0f; f[2] = 0.99999994f; f[3] = -0.99999994f; }
+            if (n > 5) {
+                f[0] = 1.0f; f[1] = -1.0f; f[2] = 0.99999994f; f[3] = -0.99999994f;
+                f[4] = std::nanf("");
+                f[5] = -std::numeric_limits<float>::infinity();
+            }
             // Into float.
             {
                 std::vector<float> a(n + 1), b(n + 1);

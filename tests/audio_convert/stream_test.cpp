@@ -10,6 +10,9 @@
 
 #include "NUV_audio.h"
 #include "NUV_error.h"
+#include "NUV_hints.h"
+#include "audio/audio_internal.h"
+#include "audio/convert.h"
 
 namespace {
 
@@ -180,6 +183,41 @@ TEST(AudioStream, Errors) {
     EXPECT_STREQ(NUV_GetError(), "Parameter 'stream' is invalid");
     NUV_FreeAudioStream(s);
     NUV_FreeAudioStream(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// With "NUV_AUDIO_RESAMPLING_MODE" set, streams resample through the
+// library's streaming state; the output must still be the sine, at the
+// new rate, in full.
+TEST(AudioStream, LibraryResamplerStream) {
+    NUV_SetHint("NUV_AUDIO_RESAMPLING_MODE", "medium");
+    nuv::audio::load_resampler_library();
+    if (!nuv::audio::resampler_library_available()) {
+        NUV_ResetHint("NUV_AUDIO_RESAMPLING_MODE");
+        GTEST_SKIP() << "libsamplerate is not installed for this target";
+    }
+    NUV_AudioStream* s = NUV_NewAudioStream(NUV_AUDIO_F32, 1, 44100, NUV_AUDIO_F32, 1, 48000);
+    ASSERT_NE(s, nullptr) << NUV_GetError();
+    std::vector<float> in(44100);
+    for (size_t i = 0; i < in.size(); ++i) in[i] = float(0.5 * std::sin(2 * M_PI * 1000.0 * double(i) / 44100));
+    for (size_t pos = 0; pos < in.size(); pos += 1000) {
+        const size_t n = std::min<size_t>(1000, in.size() - pos);
+        ASSERT_EQ(NUV_AudioStreamPut(s, in.data() + pos, int(n * 4)), 0) << NUV_GetError();
+    }
+    ASSERT_EQ(NUV_AudioStreamFlush(s), 0);
+    std::vector<float> out(60000);
+    const int frames = NUV_AudioStreamGet(s, out.data(), int(out.size() * 4)) / 4;
+    NUV_FreeAudioStream(s);
+    nuv::audio::unload_resampler_library();
+    NUV_ResetHint("NUV_AUDIO_RESAMPLING_MODE");
+    EXPECT_NEAR(frames, 48000, 480);
+    // The library delays its output; compare the level, not the phase.
+    double power = 0;
+    for (int i = 4800; i < 43200; ++i) power += double(out[size_t(i)]) * out[size_t(i)];
+    EXPECT_NEAR(power / (43200 - 4800), 0.125, 0.005);  // 0.5^2 / 2
 }
 
 }  // namespace
