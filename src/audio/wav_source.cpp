@@ -44,7 +44,6 @@ WavSource memory_wav_source(MemoryWav& memory) {
 
 }  // namespace nuv::audio
 
-#if __has_include("NUV_rwops.h")
 #include "NUV_rwops.h"
 
 namespace {
@@ -62,11 +61,13 @@ extern "C" NUV_DECLSPEC NUV_AudioSpec* NUV_LoadWAV_RW(NUV_RWops* src, int freesr
                                                      NUV_AudioSpec* spec, uint8_t** audio_buf,
                                                      uint32_t* audio_len) {
     return nuv::guarded<NUV_AudioSpec*>(nullptr, [&]() -> NUV_AudioSpec* {
-        if (!src) return nullptr;
+        if (!src) {
+            NUV_InvalidParamError("src");
+            return nullptr;
+        }
         nuv::audio::WavSource source{src, rw_size, rw_seek, rw_read, rw_close};
         return nuv::audio::load_wav(&source, freesrc != 0, spec, audio_buf, audio_len);
     });
 }
-#endif
 
 extern "C" NUV_DECLSPEC void NUV_FreeWAV(uint8_t* audio_buf) { NUV_free(audio_buf); }

@@ -112,7 +112,7 @@ int unsupported_combination(BlitMapping* map) {
 }  // namespace
 
 uint32_t compute_cpu_features() {
-    if (const char* env = std::getenv("NUV_BLIT_CPU_FEATURES")) {
+    if (const char* env = NUV_getenv("NUV_BLIT_CPU_FEATURES")) {
         unsigned value = 0;
         if (std::sscanf(env, "%u", &value) != 1) value = 0;
         return value;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "NUV_audio.h"
+#include "NUV_rwops.h"
 #include "NUV_error.h"
 #include "NUV_stdinc.h"
 #include "audio/wav_source.h"
@@ -54,19 +55,29 @@ struct Loaded {
     size_t end_pos = 0;
 };
 
+// Loads through the public stream entry, as an application would; an
+// empty file (which no memory stream accepts) goes through the internal
+// memory source.
 inline Loaded load(const Bytes& file) {
     Loaded r;
-    nuv::audio::MemoryWav mem{file.data(), file.size(), 0};
-    nuv::audio::WavSource src = nuv::audio::memory_wav_source(mem);
     uint8_t* buf = reinterpret_cast<uint8_t*>(1);
     uint32_t len = 12345;
     NUV_ClearError();
-    r.ok = nuv::audio::load_wav(&src, false, &r.spec, &buf, &len) != nullptr;
+    NUV_RWops* rw = file.empty() ? nullptr : NUV_RWFromConstMem(file.data(), static_cast<int>(file.size()));
+    if (rw) {
+        r.ok = NUV_LoadWAV_RW(rw, 0, &r.spec, &buf, &len) != nullptr;
+        r.end_pos = static_cast<size_t>(NUV_RWtell(rw));
+        NUV_RWclose(rw);
+    } else {
+        nuv::audio::MemoryWav mem{file.data(), file.size(), 0};
+        nuv::audio::WavSource src = nuv::audio::memory_wav_source(mem);
+        r.ok = nuv::audio::load_wav(&src, false, &r.spec, &buf, &len) != nullptr;
+        r.end_pos = mem.pos;
+    }
     if (buf) r.audio.assign(buf, buf + len);
     if (!r.ok && (buf || len)) r.error = "failure left output set";
     else if (!r.ok) r.error = NUV_GetError();
     NUV_FreeWAV(buf);
-    r.end_pos = mem.pos;
     return r;
 }
 
