@@ -228,21 +228,31 @@ TEST(Semaphore, NullSemaphore) {
 TEST(Semaphore, NoLostPostsUnderContention) {
     NUV_sem* s = NUV_CreateSemaphore(0);
     const int kProducers = 4, kConsumers = 4, kPosts = 2000;
-    std::atomic<int> taken{0}, timeouts{0};
+    std::atomic<int> taken{0}, errors{0};
     std::vector<std::thread> threads;
     for (int p = 0; p < kProducers; ++p)
         threads.emplace_back([&] {
             for (int i = 0; i < kPosts; ++i) NUV_SemPost(s);
         });
+    // Consumers mix try-waits and timed waits until every post is taken; the
+    // deadline only bounds a broken semaphore, so a loaded machine that runs
+    // the producers slowly cannot fail the test.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (int c = 0; c < kConsumers; ++c)
-        threads.emplace_back([&] {
-            while (taken.load() < kProducers * kPosts) {
-                int rc = (taken.load() % 3 == 0) ? NUV_SemTryWait(s) : NUV_SemWaitTimeout(s, 50);
-                if (rc == 0) taken.fetch_add(1);
-                else if (rc != NUV_MUTEX_TIMEDOUT || timeouts.fetch_add(1) > 400) return;
+        threads.emplace_back([&, c] {
+            for (int round = c; taken.load() < kProducers * kPosts; ++round) {
+                if (std::chrono::steady_clock::now() > deadline) return;
+                int rc = (round % 3 == 0) ? NUV_SemTryWait(s) : NUV_SemWaitTimeout(s, 50);
+                if (rc == 0) {
+                    taken.fetch_add(1);
+                } else if (rc != NUV_MUTEX_TIMEDOUT) {
+                    errors.fetch_add(1);
+                    return;
+                }
             }
         });
     for (auto& th : threads) th.join();
+    EXPECT_EQ(0, errors.load());
     EXPECT_EQ(kProducers * kPosts, taken.load());
     EXPECT_EQ(0u, NUV_SemValue(s));
     NUV_DestroySemaphore(s);
