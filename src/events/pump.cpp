@@ -10,6 +10,9 @@ namespace nuv::events {
 namespace {
 
 void send_pending_signal() {
+    // Checked before the exchange: a locked exchange on every pump would
+    // cost more than the rest of an idle pump.
+    if (g_signal_pending.load(std::memory_order_relaxed) == 0) return;
     int expected = 1;
     if (g_signal_pending.compare_exchange_strong(expected, 0)) send_quit();
 }
@@ -27,12 +30,17 @@ void append_sentinel() {
 }
 
 // One GET of the oldest event, sentinels skipped: 1 taken, 0 none, -1 error.
-int take_one(NUV_Event* event) { return peep(event, 1, NUV_GETEVENT, 0, NUV_LASTEVENT, false); }
+int take_one(NUV_Event* event) {
+    return event ? take_oldest(event, false) : peep(nullptr, 1, NUV_GETEVENT, 0, NUV_LASTEVENT, false);
+}
 
 int poll(NUV_Event* event) {
-    const int got = peep(event, 1, NUV_GETEVENT, 0, NUV_LASTEVENT, true);
+    if (event) {
+        const int got = take_oldest(event, true);
+        return (got <= 0 || event->type == NUV_POLLSENTINEL) ? 0 : 1;
+    }
+    const int got = peep(nullptr, 1, NUV_GETEVENT, 0, NUV_LASTEVENT, true);
     if (got < 0) return 0;
-    if (event) return (got == 0 || event->type == NUV_POLLSENTINEL) ? 0 : 1;
     NUV_Event first;
     if (peep(&first, 1, NUV_PEEKEVENT, 0, NUV_LASTEVENT, true) == 1 &&
         first.type == NUV_POLLSENTINEL) {

@@ -19,6 +19,12 @@ constexpr int kMaxQueuedEvents = 65535;
 int peep(NUV_Event* events, int numevents, NUV_eventaction action, uint32_t min_type,
          uint32_t max_type, bool include_sentinel);
 
+// The two single-record forms of peep that pushing and polling use, each
+// under one lock: add_event is an ADD of one record, take_oldest a GET of
+// one record over every type.
+int add_event(const NUV_Event& event);
+int take_oldest(NUV_Event* event, bool include_sentinel);
+
 // Cut every queued entry whose type is in range (nothing while stopped).
 void flush(uint32_t min_type, uint32_t max_type);
 // Cut every queued entry for which filter returns 0.

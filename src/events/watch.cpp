@@ -84,7 +84,7 @@ int push_event(NUV_Event* event) {
         if (filter && filter(g_watchers.filter_userdata, event) == 0) return 0;
         if (g_watchers.count.load() > 0) dispatch(event);
     }
-    if (peep(event, 1, NUV_ADDEVENT, 0, 0, false) <= 0) return -1;
+    if (add_event(*event) <= 0) return -1;
     return 1;
 }
 
