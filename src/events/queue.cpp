@@ -159,6 +159,28 @@ int take_events(NUV_Event* events, int numevents, NUV_eventaction action, uint32
     return used;
 }
 
+int take_oldest_locked(NUV_Event* event, bool include_sentinel) {
+    if (!g_queue.active) {
+        set_error("The event system has been shut down");
+        return -1;
+    }
+    if (g_queue.wm_used) recycle_msgs();
+    for (Entry *entry = g_queue.head, *next; entry; entry = next) {
+        next = entry->next;
+        const uint32_t type = entry->event.type;
+        if (type > NUV_LASTEVENT) continue;
+        *event = entry->event;
+        if (type == NUV_SYSWMEVENT) event->syswm.msg = hand_out_msg(entry->event.syswm.msg);
+        cut(entry);
+        // A skipped sentinel is gone already; the next entry takes its slot.
+        if (type == NUV_POLLSENTINEL &&
+            (!include_sentinel || g_queue.sentinels.load(std::memory_order_relaxed) > 0))
+            continue;
+        return 1;
+    }
+    return 0;
+}
+
 void free_entries(Entry* list) {
     while (list) {
         Entry* next = list->next;
@@ -185,25 +207,14 @@ int add_event(const NUV_Event& event) {
 
 int take_oldest(NUV_Event* event, bool include_sentinel) {
     MutexLock lock(g_queue.lock);
-    if (!g_queue.active) {
-        set_error("The event system has been shut down");
-        return -1;
-    }
-    if (g_queue.wm_used) recycle_msgs();
-    for (Entry *entry = g_queue.head, *next; entry; entry = next) {
-        next = entry->next;
-        const uint32_t type = entry->event.type;
-        if (type > NUV_LASTEVENT) continue;
-        *event = entry->event;
-        if (type == NUV_SYSWMEVENT) event->syswm.msg = hand_out_msg(entry->event.syswm.msg);
-        cut(entry);
-        // A skipped sentinel is gone already; the next entry takes its slot.
-        if (type == NUV_POLLSENTINEL &&
-            (!include_sentinel || g_queue.sentinels.load(std::memory_order_relaxed) > 0))
-            continue;
-        return 1;
-    }
-    return 0;
+    return take_oldest_locked(event, include_sentinel);
+}
+
+int add_then_take(const NUV_Event& added, NUV_Event* event) {
+    MutexLock lock(g_queue.lock);
+    // An ADD while stopped fails without a message; the GET reports it.
+    if (g_queue.active) add_checked(added);
+    return take_oldest_locked(event, true);
 }
 
 int queued_count() { return g_queue.count.load(); }
