@@ -109,6 +109,16 @@ void four_producers(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kProducers * kBatch);
 }
 
+// The clock read alone that every push needs: no queue that stamps its
+// records can push faster than this.
+void ticks_only(benchmark::State& state) {
+    for (auto _ : state) {
+        for (int i = 0; i < kBatch; ++i) benchmark::DoNotOptimize(NUV_GetTicks());
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+BENCHMARK(ticks_only)->Name("PushThenPoll/ticks_only");
 BENCHMARK_TEMPLATE(push_then_poll, NuvQueue)->Name("PushThenPoll/nuv");
 BENCHMARK_TEMPLATE(push_then_poll, DequeQueue)->Name("PushThenPoll/deque");
 BENCHMARK_TEMPLATE(push_then_poll, StampedDequeQueue)->Name("PushThenPoll/deque_stamped");
