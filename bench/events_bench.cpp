@@ -1,6 +1,8 @@
 // Push-then-poll throughput of the event queue beside the plainest
 // alternative: a mutex-guarded std::deque of the same 56-byte records.
-// Compare items_per_second of /nuv and /deque in the same run.
+// Compare items_per_second of /nuv and /deque in the same run; /ticks_only
+// and the stamped deques show how much of the gap is the clock read and
+// the recursive lock that the queue must use.
 // Run: build with -DNUV_BUILD_BENCH=ON, then bench/events_bench.
 #include <benchmark/benchmark.h>
 
@@ -50,6 +52,31 @@ struct StampedDequeQueue : DequeQueue {
     void push(NUV_Event& e) {
         e.common.timestamp = NUV_GetTicks();
         DequeQueue::push(e);
+    }
+};
+
+// The deque under the queue's own kind of lock, a recursive NUV_mutex, and
+// stamped: what remains between this and the queue is the queue's own work.
+struct NuvMutexDequeQueue {
+    NuvMutexDequeQueue() : lock(NUV_CreateMutex()) {}
+    ~NuvMutexDequeQueue() { NUV_DestroyMutex(lock); }
+    NUV_mutex* lock;
+    std::deque<NUV_Event> events;
+    void push(NUV_Event& e) {
+        e.common.timestamp = NUV_GetTicks();
+        NUV_LockMutex(lock);
+        events.push_back(e);
+        NUV_UnlockMutex(lock);
+    }
+    bool pop(NUV_Event& e) {
+        NUV_LockMutex(lock);
+        const bool any = !events.empty();
+        if (any) {
+            e = events.front();
+            events.pop_front();
+        }
+        NUV_UnlockMutex(lock);
+        return any;
     }
 };
 
@@ -109,13 +136,27 @@ void four_producers(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kProducers * kBatch);
 }
 
+// The clock read alone that every push needs: no queue that stamps its
+// records can push faster than this.
+void ticks_only(benchmark::State& state) {
+    for (auto _ : state) {
+        for (int i = 0; i < kBatch; ++i) benchmark::DoNotOptimize(NUV_GetTicks());
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+BENCHMARK(ticks_only)->Name("PushThenPoll/ticks_only");
 BENCHMARK_TEMPLATE(push_then_poll, NuvQueue)->Name("PushThenPoll/nuv");
 BENCHMARK_TEMPLATE(push_then_poll, DequeQueue)->Name("PushThenPoll/deque");
 BENCHMARK_TEMPLATE(push_then_poll, StampedDequeQueue)->Name("PushThenPoll/deque_stamped");
+BENCHMARK_TEMPLATE(push_then_poll, NuvMutexDequeQueue)->Name("PushThenPoll/deque_stamped_nuv_mutex");
 BENCHMARK_TEMPLATE(four_producers, NuvQueue)->Name("FourProducers/nuv")->UseRealTime();
 BENCHMARK_TEMPLATE(four_producers, DequeQueue)->Name("FourProducers/deque")->UseRealTime();
 BENCHMARK_TEMPLATE(four_producers, StampedDequeQueue)
     ->Name("FourProducers/deque_stamped")
+    ->UseRealTime();
+BENCHMARK_TEMPLATE(four_producers, NuvMutexDequeQueue)
+    ->Name("FourProducers/deque_stamped_nuv_mutex")
     ->UseRealTime();
 
 }  // namespace

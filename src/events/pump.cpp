@@ -10,29 +10,63 @@ namespace nuv::events {
 namespace {
 
 void send_pending_signal() {
+    // Checked before the exchange: a locked exchange on every pump would
+    // cost more than the rest of an idle pump.
+    if (g_signal_pending.load(std::memory_order_relaxed) == 0) return;
     int expected = 1;
     if (g_signal_pending.compare_exchange_strong(expected, 0)) send_quit();
 }
 
-// Keeps exactly one sentinel, at the tail.
-void append_sentinel() {
-    if (!enabled(NUV_POLLSENTINEL)) return;
+// Keeps exactly one sentinel, at the tail: drops a pending one and builds
+// the new record. False while sentinels are disabled.
+bool prepare_sentinel(NUV_Event* sentinel) {
+    if (!enabled(NUV_POLLSENTINEL)) return false;
     if (sentinels_pending() > 0) {
         NUV_Event old;
         peep(&old, 1, NUV_GETEVENT, NUV_POLLSENTINEL, NUV_POLLSENTINEL, true);
     }
-    NUV_Event sentinel = {};
-    sentinel.type = NUV_POLLSENTINEL;
-    push_event(&sentinel);
+    *sentinel = NUV_Event{};
+    sentinel->type = NUV_POLLSENTINEL;
+    return true;
+}
+
+void append_sentinel() {
+    NUV_Event sentinel;
+    if (prepare_sentinel(&sentinel)) push_event(&sentinel);
+}
+
+void pump_steps() {
+    keyboard_release_auto_release_keys();
+    video_pump_events();
+    if (!joystick_updates_off()) joystick_update();
+    if (!sensor_updates_off()) sensor_update();
+    send_pending_signal();
+}
+
+// The first poll of a cycle: pump, append the sentinel and take the oldest
+// event, with the last two under one queue lock where nothing has to run
+// between them.
+int pump_and_take(NUV_Event* event) {
+    pump_steps();
+    NUV_Event sentinel;
+    if (!prepare_sentinel(&sentinel)) return take_oldest(event, true);
+    return push_then_take(&sentinel, event);
 }
 
 // One GET of the oldest event, sentinels skipped: 1 taken, 0 none, -1 error.
-int take_one(NUV_Event* event) { return peep(event, 1, NUV_GETEVENT, 0, NUV_LASTEVENT, false); }
+int take_one(NUV_Event* event) {
+    return event ? take_oldest(event, false) : peep(nullptr, 1, NUV_GETEVENT, 0, NUV_LASTEVENT, false);
+}
 
 int poll(NUV_Event* event) {
-    const int got = peep(event, 1, NUV_GETEVENT, 0, NUV_LASTEVENT, true);
+    const bool new_cycle = sentinels_pending() == 0;
+    if (event) {
+        const int got = new_cycle ? pump_and_take(event) : take_oldest(event, true);
+        return (got <= 0 || event->type == NUV_POLLSENTINEL) ? 0 : 1;
+    }
+    if (new_cycle) pump(true);
+    const int got = peep(nullptr, 1, NUV_GETEVENT, 0, NUV_LASTEVENT, true);
     if (got < 0) return 0;
-    if (event) return (got == 0 || event->type == NUV_POLLSENTINEL) ? 0 : 1;
     NUV_Event first;
     if (peep(&first, 1, NUV_PEEKEVENT, 0, NUV_LASTEVENT, true) == 1 &&
         first.type == NUV_POLLSENTINEL) {
@@ -58,17 +92,13 @@ int wait_polling(NUV_Event* event, int timeout_ms, uint32_t expiry) {
 }  // namespace
 
 void pump(bool with_sentinel) {
-    keyboard_release_auto_release_keys();
-    video_pump_events();
-    if (!joystick_updates_off()) joystick_update();
-    if (!sensor_updates_off()) sensor_update();
-    send_pending_signal();
+    pump_steps();
     if (with_sentinel) append_sentinel();
 }
 
 int wait_event_timeout(NUV_Event* event, int timeout_ms) {
-    if (sentinels_pending() == 0) pump(true);
     if (timeout_ms == 0) return poll(event);
+    if (sentinels_pending() == 0) pump(true);
     const int got = take_one(event);
     if (got < 0) return 0;
     if (got > 0) return 1;

@@ -119,17 +119,19 @@ void recycle_msgs() {
     }
 }
 
+// No poll or peep range reaches beyond the last type, so such a record
+// would sit in the queue until the subsystem stops.
+bool add_checked(const NUV_Event& event) {
+    if (event.type > NUV_LASTEVENT) {
+        invalid_param("event");
+        return false;
+    }
+    return add_one(event);
+}
+
 int add_events(const NUV_Event* events, int numevents) {
     int added = 0;
-    for (int i = 0; i < numevents; ++i) {
-        // No poll or peep range reaches beyond the last type, so such a
-        // record would sit in the queue until the subsystem stops.
-        if (events[i].type > NUV_LASTEVENT) {
-            invalid_param("event");
-            continue;
-        }
-        if (add_one(events[i])) ++added;
-    }
+    for (int i = 0; i < numevents; ++i) added += add_checked(events[i]) ? 1 : 0;
     return added;
 }
 
@@ -157,6 +159,28 @@ int take_events(NUV_Event* events, int numevents, NUV_eventaction action, uint32
     return used;
 }
 
+int take_oldest_locked(NUV_Event* event, bool include_sentinel) {
+    if (!g_queue.active) {
+        set_error("The event system has been shut down");
+        return -1;
+    }
+    if (g_queue.wm_used) recycle_msgs();
+    for (Entry *entry = g_queue.head, *next; entry; entry = next) {
+        next = entry->next;
+        const uint32_t type = entry->event.type;
+        if (type > NUV_LASTEVENT) continue;
+        *event = entry->event;
+        if (type == NUV_SYSWMEVENT) event->syswm.msg = hand_out_msg(entry->event.syswm.msg);
+        cut(entry);
+        // A skipped sentinel is gone already; the next entry takes its slot.
+        if (type == NUV_POLLSENTINEL &&
+            (!include_sentinel || g_queue.sentinels.load(std::memory_order_relaxed) > 0))
+            continue;
+        return 1;
+    }
+    return 0;
+}
+
 void free_entries(Entry* list) {
     while (list) {
         Entry* next = list->next;
@@ -174,6 +198,24 @@ void free_msgs(MsgCopy* list) {
 }
 
 }  // namespace
+
+int add_event(const NUV_Event& event) {
+    MutexLock lock(g_queue.lock);
+    if (!g_queue.active) return -1;
+    return add_checked(event) ? 1 : 0;
+}
+
+int take_oldest(NUV_Event* event, bool include_sentinel) {
+    MutexLock lock(g_queue.lock);
+    return take_oldest_locked(event, include_sentinel);
+}
+
+int add_then_take(const NUV_Event& added, NUV_Event* event) {
+    MutexLock lock(g_queue.lock);
+    // An ADD while stopped fails without a message; the GET reports it.
+    if (g_queue.active) add_checked(added);
+    return take_oldest_locked(event, true);
+}
 
 int queued_count() { return g_queue.count.load(); }
 int sentinels_pending() { return g_queue.sentinels.load(); }

@@ -19,6 +19,14 @@ constexpr int kMaxQueuedEvents = 65535;
 int peep(NUV_Event* events, int numevents, NUV_eventaction action, uint32_t min_type,
          uint32_t max_type, bool include_sentinel);
 
+// The two single-record forms of peep that pushing and polling use, each
+// under one lock: add_event is an ADD of one record, take_oldest a GET of
+// one record over every type.
+int add_event(const NUV_Event& event);
+int take_oldest(NUV_Event* event, bool include_sentinel);
+// add_event then take_oldest with include_sentinel, in one hold of the lock.
+int add_then_take(const NUV_Event& added, NUV_Event* event);
+
 // Cut every queued entry whose type is in range (nothing while stopped).
 void flush(uint32_t min_type, uint32_t max_type);
 // Cut every queued entry for which filter returns 0.
@@ -26,6 +34,9 @@ void filter_queued(NUV_EventFilter filter, void* userdata);
 
 // Filter, watchers, then the queue: 1 queued, 0 filtered, -1 failed.
 int push_event(NUV_Event* event);
+// push_event, then take_oldest(taken, true): pushed and taken share one
+// queue lock unless a filter or watcher has to see the pushed record.
+int push_then_take(NUV_Event* pushed, NUV_Event* taken);
 
 // Queue life: create the locks and mark active / free everything.
 int start_loop();

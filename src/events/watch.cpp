@@ -76,15 +76,34 @@ void destroy_watchers() {
     NUV_DestroyMutex(lock);
 }
 
+namespace {
+
+// Unlocked first look; whoever acts on it re-reads under the watchers lock.
+bool anyone_watching() {
+    return g_watchers.filter.load(std::memory_order_relaxed) ||
+           g_watchers.count.load(std::memory_order_relaxed) > 0;
+}
+
+}  // namespace
+
+int push_then_take(NUV_Event* pushed, NUV_Event* taken) {
+    if (anyone_watching()) {
+        push_event(pushed);
+        return take_oldest(taken, true);
+    }
+    pushed->common.timestamp = NUV_GetTicks();
+    return add_then_take(*pushed, taken);
+}
+
 int push_event(NUV_Event* event) {
     event->common.timestamp = NUV_GetTicks();
-    if (g_watchers.filter.load() || g_watchers.count.load() > 0) {
+    if (anyone_watching()) {
         MutexLock guard(g_watchers.lock);
         NUV_EventFilter filter = g_watchers.filter.load();
         if (filter && filter(g_watchers.filter_userdata, event) == 0) return 0;
         if (g_watchers.count.load() > 0) dispatch(event);
     }
-    if (peep(event, 1, NUV_ADDEVENT, 0, 0, false) <= 0) return -1;
+    if (add_event(*event) <= 0) return -1;
     return 1;
 }
 

@@ -107,6 +107,61 @@ TEST_F(PollTest, WaitTimesOutAndWakesForAnotherThread) {
     EXPECT_EQ(e.user.code, 5);
 }
 
+int count_sentinels(void* userdata, NUV_Event* event) {
+    if (event->type == NUV_POLLSENTINEL) ++*static_cast<int*>(userdata);
+    return 1;
+}
+
+// The first poll of a cycle appends its sentinel and takes the oldest event.
+// Without watchers both happen in one step, with one they run apart; the
+// application must not see a difference.
+TEST_F(PollTest, CycleStartSameWithAndWithoutWatcher) {
+    for (const bool watched : {false, true}) {
+        SCOPED_TRACE(watched ? "with watcher" : "without watcher");
+        int seen = 0;
+        if (watched) NUV_AddEventWatch(count_sentinels, &seen);
+        while (NUV_GetTicks() == 0) NUV_Delay(1);  // an unstamped record must show
+        NUV_Event e = {};
+        const uint32_t before = NUV_GetTicks();
+        EXPECT_EQ(NUV_PollEvent(&e), 0);
+        // Ending the cycle hands back the fresh sentinel's record.
+        EXPECT_EQ(e.type, (uint32_t)NUV_POLLSENTINEL);
+        EXPECT_GE(e.common.timestamp, before);
+        EXPECT_LE(e.common.timestamp, NUV_GetTicks());
+        EXPECT_EQ(queued(), 0);
+        EXPECT_EQ(NUV_PeepEvents(nullptr, 0, NUV_PEEKEVENT, NUV_POLLSENTINEL, NUV_POLLSENTINEL), 0);
+
+        ASSERT_EQ(push_user(1), 1);
+        ASSERT_EQ(NUV_PollEvent(&e), 1);
+        EXPECT_EQ(e.user.code, 1);
+        EXPECT_EQ(NUV_PollEvent(&e), 0);
+        if (watched) {
+            EXPECT_EQ(seen, 2);
+            NUV_DelEventWatch(count_sentinels, &seen);
+        }
+    }
+}
+
+// With no room for the sentinel the cycle still starts with the oldest
+// event; without a running queue the poll reports the shut-down.
+TEST_F(PollTest, CycleStartOnFullAndStoppedQueue) {
+    for (int i = 0; i < 65535; ++i) ASSERT_EQ(push_user(i), 1) << i;
+    NUV_ClearError();
+    NUV_Event e;
+    ASSERT_EQ(NUV_PollEvent(&e), 1);
+    EXPECT_EQ(e.user.code, 0);
+    EXPECT_STREQ(NUV_GetError(), "Event queue is full (65535 events)");
+    EXPECT_EQ(NUV_PeepEvents(nullptr, 0, NUV_PEEKEVENT, NUV_POLLSENTINEL, NUV_POLLSENTINEL), 0);
+    EXPECT_EQ(queued(), 65534);
+
+    NUV_Quit();
+    NUV_ClearError();
+    EXPECT_EQ(NUV_PollEvent(&e), 0);
+    EXPECT_STREQ(NUV_GetError(), "The event system has been shut down");
+    NUV_SetMainReady();
+    ASSERT_EQ(NUV_Init(NUV_INIT_EVENTS), 0);
+}
+
 // Producers push numbered events while this thread polls and waits: none
 // may be lost and each producer's order must hold.
 TEST_F(PollTest, ProducersUnderLoadLoseNothingAndKeepOrder) {
