@@ -339,15 +339,16 @@ struct Sse2 {
 #define NUV_SSE41 __attribute__((target("ssse3,sse4.1")))
 struct Sse41 : Sse2 {
     NUV_SSE41 static V select(V mask, V a, V b) { return _mm_blendv_epi8(b, a, mask); }
-    NUV_SSE41 static V set8(int v) { return _mm_set1_epi8(char(v)); }
     NUV_SSE41 static V xor_(V a, V b) { return _mm_xor_si128(a, b); }
-    NUV_SSE41 static V sub8(V a, V b) { return _mm_sub_epi8(a, b); }
     NUV_SSE41 static V shuffle8(V a, V m) { return _mm_shuffle_epi8(a, m); }
-    NUV_SSE41 static V maddubs(V a, V b) { return _mm_maddubs_epi16(a, b); }
-    NUV_SSE41 static V add32(V a, V b) { return _mm_add_epi32(a, b); }
-    template <int n> NUV_SSE41 static V sll32(V a) { return _mm_slli_epi32(a, n); }
-    NUV_SSE41 static V alpha_bytes() {
-        return _mm_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    NUV_SSE41 static V add8(V a, V b) { return _mm_add_epi8(a, b); }
+    // Odd 16-bit lanes from b, even ones from a.
+    NUV_SSE41 static V blend_odd16(V a, V b) { return _mm_blend_epi16(a, b, 0xAA); }
+    NUV_SSE41 static bool none_set(V a, V mask) { return _mm_testz_si128(a, mask); }
+    NUV_SSE41 static bool all_set(V a, V mask) { return _mm_testc_si128(a, mask); }
+    // Each pixel's alpha in the low byte of both of its 16-bit lanes.
+    NUV_SSE41 static V alpha_words() {
+        return _mm_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
     }
     // Byte shuffles group each channel's bytes, then 32-bit and 8-bit
     // unpacks widen them.
@@ -388,16 +389,15 @@ struct Avx2 {
         return _mm256_shuffle_epi8(s, half ? hi : lo);
     }
     __attribute__((target("avx2"))) static V select(V mask, V a, V b) { return _mm256_blendv_epi8(b, a, mask); }
-    __attribute__((target("avx2"))) static V set8(int v) { return _mm256_set1_epi8(char(v)); }
     __attribute__((target("avx2"))) static V xor_(V a, V b) { return _mm256_xor_si256(a, b); }
-    __attribute__((target("avx2"))) static V sub8(V a, V b) { return _mm256_sub_epi8(a, b); }
     __attribute__((target("avx2"))) static V shuffle8(V a, V m) { return _mm256_shuffle_epi8(a, m); }
-    __attribute__((target("avx2"))) static V maddubs(V a, V b) { return _mm256_maddubs_epi16(a, b); }
-    __attribute__((target("avx2"))) static V add32(V a, V b) { return _mm256_add_epi32(a, b); }
-    template <int n> __attribute__((target("avx2"))) static V sll32(V a) { return _mm256_slli_epi32(a, n); }
-    __attribute__((target("avx2"))) static V alpha_bytes() {
-        return _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15,
-                                3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    __attribute__((target("avx2"))) static V add8(V a, V b) { return _mm256_add_epi8(a, b); }
+    __attribute__((target("avx2"))) static V blend_odd16(V a, V b) { return _mm256_blend_epi16(a, b, 0xAA); }
+    __attribute__((target("avx2"))) static bool none_set(V a, V mask) { return _mm256_testz_si256(a, mask); }
+    __attribute__((target("avx2"))) static bool all_set(V a, V mask) { return _mm256_testc_si256(a, mask); }
+    __attribute__((target("avx2"))) static V alpha_words() {
+        return _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1,
+                                3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
     }
     __attribute__((target("avx2"))) static V add16(V a, V b) { return _mm256_add_epi16(a, b); }
     __attribute__((target("avx2"))) static V sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
@@ -459,37 +459,41 @@ __attribute__((always_inline)) inline void blend_argb_row_x86(const uint32_t* sr
     blend_argb_row_plain(src + x, dst + x, width - x);
 }
 
-// With byte multiply-adds each colour byte is one pmaddubsw lane:
-// (256 - A) (d - 128) + A (s - 128) is (256 - A) d + A s - 32768, which fits
-// 16 signed bits for every A in 1..255 (A = 0 and 255 are selected away).
-// The 0x80 byte flip after the shift adds the 32768 back. The alpha byte,
-// A + dA (255 - A) / 256, is computed on 32-bit lanes.
+// Without unpacking: blue/red sit in the even 16-bit lanes of the pixels
+// (mask 0x00FF00FF) and green/alpha, shifted down, in the odd ones. Per
+// lane the colour rule d + floor((s - d) A / 256) is the high byte of
+// d * 256 + (s - d) A, which never leaves 0..65280; only that high byte
+// matters, so the product is taken modulo 2^16 and added bytewise. The
+// alpha lane is the same shape: A * 256 + dA (255 - A). Weights of 256
+// (colour at A = 255, alpha at A = 0) make the two shortcut cases come out
+// of the same arithmetic, so no lane needs a select.
 template <class X>
-__attribute__((always_inline)) inline void blend_argb_row_madd(const uint32_t* src, uint32_t* dst, int width) {
+__attribute__((always_inline)) inline void blend_argb_row_lanes(const uint32_t* src, uint32_t* dst, int width) {
     using V = typename X::V;
-    const V zero = X::zero(), x255 = X::set32(255), rgb = X::set32(0xFFFFFF);
-    const V bias = X::set8(0x80), pick_alpha = X::alpha_bytes();
+    const V low = X::set32(0x00FF00FF), high = X::set32(0xFF00FF00);
+    const V alpha = X::set32(int(0xFF000000)), invert_alpha_lane = X::set32(0x00FF0000);
+    const V x255 = X::set16(255), pick_alpha = X::alpha_words();
     int x = 0;
     for (; x + X::kPixels <= width; x += X::kPixels) {
         V s = X::load(src + x);
-        V a32 = X::template srl32<24>(s);
-        V opaque = X::eq32(a32, x255), clear = X::eq32(a32, zero);
-        if (X::all(clear)) continue;
-        if (X::all(opaque)) {
+        if (X::none_set(s, alpha)) continue;
+        if (X::all_set(s, alpha)) {
             X::store(dst + x, s);
             continue;
         }
         V d = X::load(dst + x);
-        V a8 = X::shuffle8(s, pick_alpha);
-        V inv8 = X::sub8(zero, a8);
-        V sb = X::xor_(s, bias), db = X::xor_(d, bias);
-        V lo = X::maddubs(X::unpacklo8(inv8, a8), X::unpacklo8(db, sb));
-        V hi = X::maddubs(X::unpackhi8(inv8, a8), X::unpackhi8(db, sb));
-        V c = X::xor_(X::packus16(X::template srl16<8>(lo), X::template srl16<8>(hi)), bias);
-        V keep = X::mul16(X::template srl32<24>(d), X::xor_(a32, x255));
-        V a_out = X::template sll32<24>(X::add32(a32, X::template srl32<8>(keep)));
-        V r = X::or_(X::and_(c, rgb), a_out);
-        X::store(dst + x, X::select(opaque, s, X::select(clear, d, r)));
+        V a = X::shuffle8(s, pick_alpha);
+        V w_rb = X::sub16(a, X::eq16(a, x255));
+        V inv = X::xor_(a, invert_alpha_lane);
+        V w_ga = X::sub16(inv, X::eq16(inv, x255));
+        V d_rb = X::and_(d, low);
+        V p_rb = X::mul16(X::sub16(X::and_(s, low), d_rb), w_rb);
+        V d_ga = X::template srl16<8>(d);
+        V diff_ga = X::blend_odd16(X::sub16(X::template srl16<8>(s), d_ga), d_ga);
+        V p_ga = X::mul16(diff_ga, w_ga);
+        V step = X::or_(X::template srl16<8>(p_rb), X::and_(p_ga, high));
+        V base = X::select(alpha, s, d);
+        X::store(dst + x, X::add8(base, step));
     }
     blend_argb_row_plain(src + x, dst + x, width - x);
 }
@@ -535,10 +539,10 @@ void blend_argb_row_sse2(const uint32_t* src, uint32_t* dst, int width) {
     blend_argb_row_x86<Sse2>(src, dst, width);
 }
 NUV_SSE41 void blend_argb_row_sse41(const uint32_t* src, uint32_t* dst, int width) {
-    blend_argb_row_madd<Sse41>(src, dst, width);
+    blend_argb_row_lanes<Sse41>(src, dst, width);
 }
 __attribute__((target("avx2"))) void blend_argb_row_avx2(const uint32_t* src, uint32_t* dst, int width) {
-    blend_argb_row_madd<Avx2>(src, dst, width);
+    blend_argb_row_lanes<Avx2>(src, dst, width);
 }
 void blend_argb_to_565_row_sse2(const uint32_t* src, uint16_t* dst, int width) {
     blend_argb_to_565_row_x86<Sse2>(src, dst, width);
