@@ -308,6 +308,7 @@ struct Sse2 {
     static V set32(int v) { return _mm_set1_epi32(v); }
     static V alpha_lanes() { return _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0); }
     static bool all(V mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
+    static bool none_set(V a, V mask) { return all(_mm_cmpeq_epi32(_mm_and_si128(a, mask), _mm_setzero_si128())); }
     static V and_(V a, V b) { return _mm_and_si128(a, b); }
     static V or_(V a, V b) { return _mm_or_si128(a, b); }
     static V andnot(V a, V b) { return _mm_andnot_si128(a, b); }
@@ -326,6 +327,11 @@ struct Sse2 {
     static V eq32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
     static V packus16(V a, V b) { return _mm_packus_epi16(a, b); }
     static V ordered_pack_32(V a, V b) { return _mm_packs_epi32(a, b); }
+    // Two vectors of pixels in the order split wants them.
+    static void load_pair(const uint32_t* p, V* s0, V* s1) {
+        *s0 = load(p);
+        *s1 = load(p + kPixels);
+    }
     // Bytes 0..3 of the pixels in s0 then s1, each widened to 16-bit lanes.
     static void split(V s0, V s1, V* c) {
         const V byte = _mm_set1_epi32(0xFF);
@@ -411,18 +417,24 @@ struct Avx2 {
     __attribute__((target("avx2"))) static V ordered_pack_32(V a, V b) {
         return _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
     }
-    // As the SSE4.1 split within each 128-bit lane; the unpacks leave the
-    // quarters in the order 0, 2, 1, 3, which one permute puts right.
+    // Pixels 0-3 and 8-11 in s0, 4-7 and 12-15 in s1: the SSE4.1 split
+    // within each 128-bit lane then yields the 16 pixels in order, without
+    // the lane-crossing permutes that are slow on some processors.
+    __attribute__((target("avx2"))) static void load_pair(const uint32_t* p, V* s0, V* s1) {
+        auto half = [](const uint32_t* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
+        *s0 = _mm256_inserti128_si256(_mm256_castsi128_si256(half(p)), half(p + 8), 1);
+        *s1 = _mm256_inserti128_si256(_mm256_castsi128_si256(half(p + 4)), half(p + 12), 1);
+    }
     __attribute__((target("avx2"))) static void split(V s0, V s1, V* c) {
         const V group = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,
                                          0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
         const V t0 = _mm256_shuffle_epi8(s0, group), t1 = _mm256_shuffle_epi8(s1, group);
         const V bg = _mm256_unpacklo_epi32(t0, t1), ra = _mm256_unpackhi_epi32(t0, t1);
         const V zero = _mm256_setzero_si256();
-        c[0] = _mm256_permute4x64_epi64(_mm256_unpacklo_epi8(bg, zero), 0xD8);
-        c[1] = _mm256_permute4x64_epi64(_mm256_unpackhi_epi8(bg, zero), 0xD8);
-        c[2] = _mm256_permute4x64_epi64(_mm256_unpacklo_epi8(ra, zero), 0xD8);
-        c[3] = _mm256_permute4x64_epi64(_mm256_unpackhi_epi8(ra, zero), 0xD8);
+        c[0] = _mm256_unpacklo_epi8(bg, zero);
+        c[1] = _mm256_unpackhi_epi8(bg, zero);
+        c[2] = _mm256_unpacklo_epi8(ra, zero);
+        c[3] = _mm256_unpackhi_epi8(ra, zero);
     }
 };
 
@@ -501,19 +513,25 @@ __attribute__((always_inline)) inline void blend_argb_row_lanes(const uint32_t* 
 template <class X>
 __attribute__((always_inline)) inline void blend_argb_to_565_row_x86(const uint32_t* src, uint16_t* dst, int width) {
     using V = typename X::V;
-    const V w32 = X::set16(32), x31 = X::set16(31);
-    const V m5 = X::set16(0x1F), m6 = X::set16(0x3F);
+    const V w32 = X::set16(32), x31 = X::set16(31), top5 = X::set32(int(0xF8000000));
+    const V m5 = X::set16(0x1F), m6_in_place = X::set16(0x7E0), r_sum_bits = X::set16(0x3E0);
+    const V keep6 = X::set16(0xFC), keep5 = X::set16(0xF8);
     int x = 0;
     for (; x + 2 * X::kPixels <= width; x += 2 * X::kPixels) {
-        V s0 = X::load(src + x), s1 = X::load(src + x + X::kPixels);
+        V s0, s1;
+        X::load_pair(src + x, &s0, &s1);
+        // Alpha below 8 everywhere: nothing to split.
+        if (X::none_set(X::or_(s0, s1), top5)) continue;
         V c[4];
         X::split(s0, s1, c);
         V a5 = X::template srl16<3>(c[3]);
-        if (X::all(X::eq16(a5, X::zero()))) continue;
         V sb = X::template srl16<3>(c[0]);
-        V sg = X::template srl16<2>(c[1]);
         V sr = X::template srl16<3>(c[2]);
-        V conv = X::or_(X::or_(X::template sll16<11>(sr), X::template sll16<5>(sg)), sb);
+        // Green and red already at their 565 places; green is blended
+        // there (its sums stay below 2^16), red and blue at the bottom.
+        V sg_at5 = X::template sll16<3>(X::and_(c[1], keep6));
+        V sr_at11 = X::template sll16<8>(X::and_(c[2], keep5));
+        V conv = X::or_(X::or_(sr_at11, sg_at5), sb);
         V opaque = X::eq16(a5, x31);
         if (X::all(opaque)) {
             X::store(dst + x, conv);
@@ -522,12 +540,12 @@ __attribute__((always_inline)) inline void blend_argb_to_565_row_x86(const uint3
         V d = X::load(dst + x);
         V inv = X::sub16(w32, a5);
         V dr = X::template srl16<11>(d);
-        V dg = X::and_(X::template srl16<5>(d), m6);
-        V db = X::and_(d, m5);
-        V r = X::template srl16<5>(X::add16(X::mul16(dr, inv), X::mul16(sr, a5)));
-        V g = X::template srl16<5>(X::add16(X::mul16(dg, inv), X::mul16(sg, a5)));
-        V b = X::template srl16<5>(X::add16(X::mul16(db, inv), X::mul16(sb, a5)));
-        V out = X::or_(X::or_(X::template sll16<11>(r), X::template sll16<5>(g)), b);
+        V r_sum = X::add16(X::mul16(dr, inv), X::mul16(sr, a5));
+        V g_sum = X::add16(X::mul16(X::and_(d, m6_in_place), inv), X::mul16(sg_at5, a5));
+        V b_sum = X::add16(X::mul16(X::and_(d, m5), inv), X::mul16(sb, a5));
+        V r = X::template sll16<6>(X::and_(r_sum, r_sum_bits));
+        V g = X::and_(X::template srl16<5>(g_sum), m6_in_place);
+        V out = X::or_(X::or_(r, g), X::template srl16<5>(b_sum));
         X::store(dst + x, X::select(opaque, conv, out));
     }
     blend_argb_to_565_row_plain(src + x, dst + x, width - x);
