@@ -503,7 +503,7 @@ __attribute__((always_inline)) inline void blend_argb_row_lanes(const uint32_t* 
         V d_ga = X::template srl16<8>(d);
         V diff_ga = X::blend_odd16(X::sub16(X::template srl16<8>(s), d_ga), d_ga);
         V p_ga = X::mul16(diff_ga, w_ga);
-        V step = X::or_(X::template srl16<8>(p_rb), X::and_(p_ga, high));
+        V step = X::select(high, p_ga, X::template srl16<8>(p_rb));
         V base = X::select(alpha, s, d);
         X::store(dst + x, X::add8(base, step));
     }
@@ -601,10 +601,25 @@ void blend_argb_to_565_row(const uint32_t* src, uint16_t* dst, int width) {
 
 namespace nuv::video {
 
+namespace {
+
+// The eight alpha bytes as one word: sprites are mostly runs where every
+// pixel is clear or every pixel opaque, and those need no arithmetic.
+inline uint64_t lanes_of(uint8x8_t v) { return vget_lane_u64(vreinterpret_u64_u8(v), 0); }
+
+}  // namespace
+
 void blend_argb_row(const uint32_t* src, uint32_t* dst, int width) {
     int x = 0;
     for (; x + 8 <= width; x += 8) {
         uint8x8x4_t s = vld4_u8(reinterpret_cast<const uint8_t*>(src + x));
+        const uint64_t alphas = lanes_of(s.val[3]);
+        if (alphas == 0) continue;
+        if (alphas == ~uint64_t(0)) {
+            vst1q_u32(dst + x, vld1q_u32(src + x));
+            vst1q_u32(dst + x + 4, vld1q_u32(src + x + 4));
+            continue;
+        }
         uint8x8x4_t d = vld4_u8(reinterpret_cast<const uint8_t*>(dst + x));
         uint8x8_t a = s.val[3], inv = vmvn_u8(a);
         uint8x8_t opaque = vceq_u8(a, vdup_n_u8(255));
@@ -626,12 +641,19 @@ void blend_argb_to_565_row(const uint32_t* src, uint16_t* dst, int width) {
     int x = 0;
     for (; x + 8 <= width; x += 8) {
         uint8x8x4_t s = vld4_u8(reinterpret_cast<const uint8_t*>(src + x));
-        uint16x8_t d = vld1q_u16(dst + x);
-        uint16x8_t a5 = vmovl_u8(vshr_n_u8(s.val[3], 3));
-        uint16x8_t inv = vsubq_u16(vdupq_n_u16(32), a5);
+        const uint64_t top5 = lanes_of(vand_u8(s.val[3], vdup_n_u8(0xF8)));
+        if (top5 == 0) continue;
         uint16x8_t sb = vmovl_u8(vshr_n_u8(s.val[0], 3));
         uint16x8_t sg = vmovl_u8(vshr_n_u8(s.val[1], 2));
         uint16x8_t sr = vmovl_u8(vshr_n_u8(s.val[2], 3));
+        uint16x8_t conv = vorrq_u16(vorrq_u16(vshlq_n_u16(sr, 11), vshlq_n_u16(sg, 5)), sb);
+        if (top5 == 0xF8F8F8F8F8F8F8F8ull) {
+            vst1q_u16(dst + x, conv);
+            continue;
+        }
+        uint16x8_t d = vld1q_u16(dst + x);
+        uint16x8_t a5 = vmovl_u8(vshr_n_u8(s.val[3], 3));
+        uint16x8_t inv = vsubq_u16(vdupq_n_u16(32), a5);
         uint16x8_t dr = vshrq_n_u16(d, 11);
         uint16x8_t dg = vandq_u16(vshrq_n_u16(d, 5), vdupq_n_u16(0x3F));
         uint16x8_t db = vandq_u16(d, vdupq_n_u16(0x1F));
@@ -639,7 +661,6 @@ void blend_argb_to_565_row(const uint32_t* src, uint16_t* dst, int width) {
         uint16x8_t g = vshrq_n_u16(vmlaq_u16(vmulq_u16(dg, inv), sg, a5), 5);
         uint16x8_t b = vshrq_n_u16(vmlaq_u16(vmulq_u16(db, inv), sb, a5), 5);
         uint16x8_t out = vorrq_u16(vorrq_u16(vshlq_n_u16(r, 11), vshlq_n_u16(g, 5)), b);
-        uint16x8_t conv = vorrq_u16(vorrq_u16(vshlq_n_u16(sr, 11), vshlq_n_u16(sg, 5)), sb);
         out = vbslq_u16(vceqq_u16(a5, vdupq_n_u16(31)), conv, out);
         vst1q_u16(dst + x, out);
     }
