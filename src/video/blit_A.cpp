@@ -478,7 +478,7 @@ __attribute__((always_inline)) inline void blend_argb_row_x86(const uint32_t* sr
 // matters, so the product is taken modulo 2^16 and added bytewise. The
 // alpha lane is the same shape: A * 256 + dA (255 - A). Weights of 256
 // (colour at A = 255, alpha at A = 0) make the two shortcut cases come out
-// of the same arithmetic, so no lane needs a select.
+// of the same arithmetic, so mixed vectors need no opaque or clear masks.
 template <class X>
 __attribute__((always_inline)) inline void blend_argb_row_lanes(const uint32_t* src, uint32_t* dst, int width) {
     using V = typename X::V;
@@ -503,6 +503,8 @@ __attribute__((always_inline)) inline void blend_argb_row_lanes(const uint32_t* 
         V d_ga = X::template srl16<8>(d);
         V diff_ga = X::blend_odd16(X::sub16(X::template srl16<8>(s), d_ga), d_ga);
         V p_ga = X::mul16(diff_ga, w_ga);
+        // The products' high bytes, blue/red moved down to their places;
+        // the alpha byte starts from A, the colour bytes from d.
         V step = X::select(high, p_ga, X::template srl16<8>(p_rb));
         V base = X::select(alpha, s, d);
         X::store(dst + x, X::add8(base, step));
