@@ -515,9 +515,10 @@ __attribute__((always_inline)) inline void blend_argb_row_lanes(const uint32_t* 
 template <class X>
 __attribute__((always_inline)) inline void blend_argb_to_565_row_x86(const uint32_t* src, uint16_t* dst, int width) {
     using V = typename X::V;
+    // Few constants: the AVX2 form otherwise runs out of registers and
+    // rebuilds them inside the loop.
     const V w32 = X::set16(32), x31 = X::set16(31), top5 = X::set32(int(0xF8000000));
-    const V m5 = X::set16(0x1F), m6_in_place = X::set16(0x7E0), r_sum_bits = X::set16(0x3E0);
-    const V keep6 = X::set16(0xFC), keep5 = X::set16(0xF8);
+    const V g_in_place = X::set16(0x7E0), r_sum_bits = X::set16(0x3E0);
     int x = 0;
     for (; x + 2 * X::kPixels <= width; x += 2 * X::kPixels) {
         V s0, s1;
@@ -529,11 +530,10 @@ __attribute__((always_inline)) inline void blend_argb_to_565_row_x86(const uint3
         V a5 = X::template srl16<3>(c[3]);
         V sb = X::template srl16<3>(c[0]);
         V sr = X::template srl16<3>(c[2]);
-        // Green and red already at their 565 places; green is blended
-        // there (its sums stay below 2^16), red and blue at the bottom.
-        V sg_at5 = X::template sll16<3>(X::and_(c[1], keep6));
-        V sr_at11 = X::template sll16<8>(X::and_(c[2], keep5));
-        V conv = X::or_(X::or_(sr_at11, sg_at5), sb);
+        // Green is blended at its 565 place (its sums stay below 2^16),
+        // red and blue at the bottom.
+        V sg_at5 = X::template sll16<5>(X::template srl16<2>(c[1]));
+        V conv = X::or_(X::or_(X::template sll16<11>(sr), sg_at5), sb);
         V opaque = X::eq16(a5, x31);
         if (X::all(opaque)) {
             X::store(dst + x, conv);
@@ -543,10 +543,10 @@ __attribute__((always_inline)) inline void blend_argb_to_565_row_x86(const uint3
         V inv = X::sub16(w32, a5);
         V dr = X::template srl16<11>(d);
         V r_sum = X::add16(X::mul16(dr, inv), X::mul16(sr, a5));
-        V g_sum = X::add16(X::mul16(X::and_(d, m6_in_place), inv), X::mul16(sg_at5, a5));
-        V b_sum = X::add16(X::mul16(X::and_(d, m5), inv), X::mul16(sb, a5));
+        V g_sum = X::add16(X::mul16(X::and_(d, g_in_place), inv), X::mul16(sg_at5, a5));
+        V b_sum = X::add16(X::mul16(X::and_(d, x31), inv), X::mul16(sb, a5));
         V r = X::template sll16<6>(X::and_(r_sum, r_sum_bits));
-        V g = X::and_(X::template srl16<5>(g_sum), m6_in_place);
+        V g = X::and_(X::template srl16<5>(g_sum), g_in_place);
         V out = X::or_(X::or_(r, g), X::template srl16<5>(b_sum));
         X::store(dst + x, X::select(opaque, conv, out));
     }
@@ -590,8 +590,16 @@ void blend_argb_row(const uint32_t* src, uint32_t* dst, int width) {
     else blend_argb_row_sse2(src, dst, width);
 }
 
+// First-generation Zen runs each 256-bit operation as two 128-bit halves;
+// the 565 row's widening and narrowing then cost more at 256 bits than at
+// 128 (measured), while the 32-bit row still gains.
+bool cpu_prefers_128_bit() {
+    static const bool prefers = __builtin_cpu_is("znver1");
+    return prefers;
+}
+
 void blend_argb_to_565_row(const uint32_t* src, uint16_t* dst, int width) {
-    if (cpu_has_avx2()) blend_argb_to_565_row_avx2(src, dst, width);
+    if (cpu_has_avx2() && !cpu_prefers_128_bit()) blend_argb_to_565_row_avx2(src, dst, width);
     else if (cpu_has_sse41()) blend_argb_to_565_row_sse41(src, dst, width);
     else blend_argb_to_565_row_sse2(src, dst, width);
 }
