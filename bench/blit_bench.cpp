@@ -23,13 +23,31 @@ NUV_Surface* random_surface(uint32_t format, int w, int h, uint32_t seed) {
     return s;
 }
 
+// Sprite-like alpha over random colours: discs on a 256-pixel grid, opaque
+// inside, clear outside, with a ramp of a few pixels at the rim. Peers blend
+// every pixel the same way, so only the library's times change with it.
+NUV_Surface* sprite_surface(int w, int h, uint32_t seed) {
+    NUV_Surface* s = random_surface(NUV_PIXELFORMAT_ARGB8888, w, h, seed);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < w; ++x) {
+            const int dx = x % 256 - 128, dy = y % 256 - 128;
+            const int edge = (100 * 100 - (dx * dx + dy * dy)) * 255 / 784;  // > 0 inside
+            const uint32_t alpha = uint32_t(edge <= 0 ? 0 : edge >= 255 ? 255 : edge);
+            row[x] = (row[x] & 0x00FFFFFF) | alpha << 24;
+        }
+    }
+    return s;
+}
+
 void finish(benchmark::State& state, int w, int h) {
     state.SetBytesProcessed(int64_t(state.iterations()) * w * h * 4);
 }
 
-void nuv_blit(benchmark::State& state, uint32_t src_format, uint32_t dst_format, bool blend) {
+void nuv_blit(benchmark::State& state, uint32_t src_format, uint32_t dst_format, bool blend,
+              bool sprite = false) {
     const int w = int(state.range(0)), h = int(state.range(1));
-    NUV_Surface* src = random_surface(src_format, w, h, 1);
+    NUV_Surface* src = sprite ? sprite_surface(w, h, 1) : random_surface(src_format, w, h, 1);
     NUV_Surface* dst = random_surface(dst_format, w, h, 2);
     NUV_SetSurfaceBlendMode(src, blend ? NUV_BLENDMODE_BLEND : NUV_BLENDMODE_NONE);
     for (auto _ : state) {
@@ -70,9 +88,18 @@ void BM_BlendArgbOnRgb565_nuv(benchmark::State& state) {
     nuv_blit(state, NUV_PIXELFORMAT_ARGB8888, NUV_PIXELFORMAT_RGB565, true);
 }
 
-void pixman_over(benchmark::State& state, pixman_format_code_t dst_format, int dst_bytes) {
+void BM_SpriteOnRgb888_nuv(benchmark::State& state) {
+    nuv_blit(state, NUV_PIXELFORMAT_ARGB8888, NUV_PIXELFORMAT_RGB888, true, true);
+}
+
+void BM_SpriteOnRgb565_nuv(benchmark::State& state) {
+    nuv_blit(state, NUV_PIXELFORMAT_ARGB8888, NUV_PIXELFORMAT_RGB565, true, true);
+}
+
+void pixman_over(benchmark::State& state, pixman_format_code_t dst_format, int dst_bytes,
+                 bool sprite = false) {
     const int w = int(state.range(0)), h = int(state.range(1));
-    NUV_Surface* src = random_surface(NUV_PIXELFORMAT_ARGB8888, w, h, 1);
+    NUV_Surface* src = sprite ? sprite_surface(w, h, 1) : random_surface(NUV_PIXELFORMAT_ARGB8888, w, h, 1);
     std::vector<uint32_t> dst(size_t(w) * size_t(h) * 4 / size_t(dst_bytes) + 16, 0x12345678);
     pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h,
                                                  static_cast<uint32_t*>(src->pixels), src->pitch);
@@ -89,10 +116,11 @@ void pixman_over(benchmark::State& state, pixman_format_code_t dst_format, int d
 
 void BM_BlendArgbOnRgb888_pixman(benchmark::State& state) { pixman_over(state, PIXMAN_x8r8g8b8, 4); }
 void BM_BlendArgbOnRgb565_pixman(benchmark::State& state) { pixman_over(state, PIXMAN_r5g6b5, 2); }
+void BM_SpriteOnRgb565_pixman(benchmark::State& state) { pixman_over(state, PIXMAN_r5g6b5, 2, true); }
 
-void BM_BlendArgbOnRgb888_libyuv(benchmark::State& state) {
+void libyuv_blend(benchmark::State& state, bool sprite) {
     const int w = int(state.range(0)), h = int(state.range(1));
-    NUV_Surface* src = random_surface(NUV_PIXELFORMAT_ARGB8888, w, h, 1);
+    NUV_Surface* src = sprite ? sprite_surface(w, h, 1) : random_surface(NUV_PIXELFORMAT_ARGB8888, w, h, 1);
     NUV_Surface* dst = random_surface(NUV_PIXELFORMAT_RGB888, w, h, 2);
     for (auto _ : state) {
         libyuv::ARGBBlend(static_cast<uint8_t*>(src->pixels), src->pitch,
@@ -104,6 +132,9 @@ void BM_BlendArgbOnRgb888_libyuv(benchmark::State& state) {
     NUV_FreeSurface(src);
     NUV_FreeSurface(dst);
 }
+
+void BM_BlendArgbOnRgb888_libyuv(benchmark::State& state) { libyuv_blend(state, false); }
+void BM_SpriteOnRgb888_libyuv(benchmark::State& state) { libyuv_blend(state, true); }
 
 void BM_Rgb24ToArgb_nuv(benchmark::State& state) {
     nuv_blit(state, NUV_PIXELFORMAT_BGR24, NUV_PIXELFORMAT_ARGB8888, false);
@@ -164,11 +195,16 @@ BENCHMARK(BM_BlendArgbOnRgb888_pixman)->Apply(sizes);
 BENCHMARK(BM_BlendArgbOnRgb888_libyuv)->Apply(sizes);
 BENCHMARK(BM_BlendArgbOnRgb565_nuv)->Apply(sizes);
 BENCHMARK(BM_BlendArgbOnRgb565_pixman)->Apply(sizes);
+BENCHMARK(BM_SpriteOnRgb888_nuv)->Apply(sizes);
+BENCHMARK(BM_SpriteOnRgb888_libyuv)->Apply(sizes);
+BENCHMARK(BM_SpriteOnRgb565_nuv)->Apply(sizes);
+BENCHMARK(BM_SpriteOnRgb565_pixman)->Apply(sizes);
 BENCHMARK_TEMPLATE(BM_BlendRow, nuv::video::blend_argb_row)->Apply(sizes);
 BENCHMARK_TEMPLATE(BM_BlendRow, nuv::video::blend_argb_row_plain)->Apply(sizes);
 #if defined(__SSE2__)
 BENCHMARK_TEMPLATE(BM_BlendRow, nuv::video::blend_argb_row_sse2)->Apply(sizes);
 BENCHMARK_TEMPLATE(BM_BlendRow, nuv::video::blend_argb_row_sse41)->Apply(sizes);
+BENCHMARK_TEMPLATE(BM_BlendRow, nuv::video::blend_argb_row_avx2)->Apply(sizes);
 BENCHMARK_TEMPLATE(BM_Blend565Row, nuv::video::blend_argb_to_565_row_sse2)->Apply(sizes);
 BENCHMARK_TEMPLATE(BM_Blend565Row, nuv::video::blend_argb_to_565_row_sse41)->Apply(sizes);
 BENCHMARK_TEMPLATE(BM_Blend565Row, nuv::video::blend_argb_to_565_row_avx2)->Apply(sizes);

@@ -308,6 +308,7 @@ struct Sse2 {
     static V set32(int v) { return _mm_set1_epi32(v); }
     static V alpha_lanes() { return _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0); }
     static bool all(V mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
+    static bool none_set(V a, V mask) { return all(_mm_cmpeq_epi32(_mm_and_si128(a, mask), _mm_setzero_si128())); }
     static V and_(V a, V b) { return _mm_and_si128(a, b); }
     static V or_(V a, V b) { return _mm_or_si128(a, b); }
     static V andnot(V a, V b) { return _mm_andnot_si128(a, b); }
@@ -326,6 +327,11 @@ struct Sse2 {
     static V eq32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
     static V packus16(V a, V b) { return _mm_packus_epi16(a, b); }
     static V ordered_pack_32(V a, V b) { return _mm_packs_epi32(a, b); }
+    // Two vectors of pixels in the order split wants them.
+    static void load_pair(const uint32_t* p, V* s0, V* s1) {
+        *s0 = load(p);
+        *s1 = load(p + kPixels);
+    }
     // Bytes 0..3 of the pixels in s0 then s1, each widened to 16-bit lanes.
     static void split(V s0, V s1, V* c) {
         const V byte = _mm_set1_epi32(0xFF);
@@ -339,15 +345,16 @@ struct Sse2 {
 #define NUV_SSE41 __attribute__((target("ssse3,sse4.1")))
 struct Sse41 : Sse2 {
     NUV_SSE41 static V select(V mask, V a, V b) { return _mm_blendv_epi8(b, a, mask); }
-    NUV_SSE41 static V set8(int v) { return _mm_set1_epi8(char(v)); }
     NUV_SSE41 static V xor_(V a, V b) { return _mm_xor_si128(a, b); }
-    NUV_SSE41 static V sub8(V a, V b) { return _mm_sub_epi8(a, b); }
     NUV_SSE41 static V shuffle8(V a, V m) { return _mm_shuffle_epi8(a, m); }
-    NUV_SSE41 static V maddubs(V a, V b) { return _mm_maddubs_epi16(a, b); }
-    NUV_SSE41 static V add32(V a, V b) { return _mm_add_epi32(a, b); }
-    template <int n> NUV_SSE41 static V sll32(V a) { return _mm_slli_epi32(a, n); }
-    NUV_SSE41 static V alpha_bytes() {
-        return _mm_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    NUV_SSE41 static V add8(V a, V b) { return _mm_add_epi8(a, b); }
+    // Odd 16-bit lanes from b, even ones from a.
+    NUV_SSE41 static V blend_odd16(V a, V b) { return _mm_blend_epi16(a, b, 0xAA); }
+    NUV_SSE41 static bool none_set(V a, V mask) { return _mm_testz_si128(a, mask); }
+    NUV_SSE41 static bool all_set(V a, V mask) { return _mm_testc_si128(a, mask); }
+    // Each pixel's alpha in the low byte of both of its 16-bit lanes.
+    NUV_SSE41 static V alpha_words() {
+        return _mm_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
     }
     // Byte shuffles group each channel's bytes, then 32-bit and 8-bit
     // unpacks widen them.
@@ -388,16 +395,15 @@ struct Avx2 {
         return _mm256_shuffle_epi8(s, half ? hi : lo);
     }
     __attribute__((target("avx2"))) static V select(V mask, V a, V b) { return _mm256_blendv_epi8(b, a, mask); }
-    __attribute__((target("avx2"))) static V set8(int v) { return _mm256_set1_epi8(char(v)); }
     __attribute__((target("avx2"))) static V xor_(V a, V b) { return _mm256_xor_si256(a, b); }
-    __attribute__((target("avx2"))) static V sub8(V a, V b) { return _mm256_sub_epi8(a, b); }
     __attribute__((target("avx2"))) static V shuffle8(V a, V m) { return _mm256_shuffle_epi8(a, m); }
-    __attribute__((target("avx2"))) static V maddubs(V a, V b) { return _mm256_maddubs_epi16(a, b); }
-    __attribute__((target("avx2"))) static V add32(V a, V b) { return _mm256_add_epi32(a, b); }
-    template <int n> __attribute__((target("avx2"))) static V sll32(V a) { return _mm256_slli_epi32(a, n); }
-    __attribute__((target("avx2"))) static V alpha_bytes() {
-        return _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15,
-                                3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+    __attribute__((target("avx2"))) static V add8(V a, V b) { return _mm256_add_epi8(a, b); }
+    __attribute__((target("avx2"))) static V blend_odd16(V a, V b) { return _mm256_blend_epi16(a, b, 0xAA); }
+    __attribute__((target("avx2"))) static bool none_set(V a, V mask) { return _mm256_testz_si256(a, mask); }
+    __attribute__((target("avx2"))) static bool all_set(V a, V mask) { return _mm256_testc_si256(a, mask); }
+    __attribute__((target("avx2"))) static V alpha_words() {
+        return _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1,
+                                3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
     }
     __attribute__((target("avx2"))) static V add16(V a, V b) { return _mm256_add_epi16(a, b); }
     __attribute__((target("avx2"))) static V sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
@@ -411,18 +417,24 @@ struct Avx2 {
     __attribute__((target("avx2"))) static V ordered_pack_32(V a, V b) {
         return _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
     }
-    // As the SSE4.1 split within each 128-bit lane; the unpacks leave the
-    // quarters in the order 0, 2, 1, 3, which one permute puts right.
+    // Pixels 0-3 and 8-11 in s0, 4-7 and 12-15 in s1: the SSE4.1 split
+    // within each 128-bit lane then yields the 16 pixels in order, without
+    // the lane-crossing permutes that are slow on some processors.
+    __attribute__((target("avx2"))) static void load_pair(const uint32_t* p, V* s0, V* s1) {
+        auto half = [](const uint32_t* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
+        *s0 = _mm256_inserti128_si256(_mm256_castsi128_si256(half(p)), half(p + 8), 1);
+        *s1 = _mm256_inserti128_si256(_mm256_castsi128_si256(half(p + 4)), half(p + 12), 1);
+    }
     __attribute__((target("avx2"))) static void split(V s0, V s1, V* c) {
         const V group = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,
                                          0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
         const V t0 = _mm256_shuffle_epi8(s0, group), t1 = _mm256_shuffle_epi8(s1, group);
         const V bg = _mm256_unpacklo_epi32(t0, t1), ra = _mm256_unpackhi_epi32(t0, t1);
         const V zero = _mm256_setzero_si256();
-        c[0] = _mm256_permute4x64_epi64(_mm256_unpacklo_epi8(bg, zero), 0xD8);
-        c[1] = _mm256_permute4x64_epi64(_mm256_unpackhi_epi8(bg, zero), 0xD8);
-        c[2] = _mm256_permute4x64_epi64(_mm256_unpacklo_epi8(ra, zero), 0xD8);
-        c[3] = _mm256_permute4x64_epi64(_mm256_unpackhi_epi8(ra, zero), 0xD8);
+        c[0] = _mm256_unpacklo_epi8(bg, zero);
+        c[1] = _mm256_unpackhi_epi8(bg, zero);
+        c[2] = _mm256_unpacklo_epi8(ra, zero);
+        c[3] = _mm256_unpackhi_epi8(ra, zero);
     }
 };
 
@@ -459,37 +471,43 @@ __attribute__((always_inline)) inline void blend_argb_row_x86(const uint32_t* sr
     blend_argb_row_plain(src + x, dst + x, width - x);
 }
 
-// With byte multiply-adds each colour byte is one pmaddubsw lane:
-// (256 - A) (d - 128) + A (s - 128) is (256 - A) d + A s - 32768, which fits
-// 16 signed bits for every A in 1..255 (A = 0 and 255 are selected away).
-// The 0x80 byte flip after the shift adds the 32768 back. The alpha byte,
-// A + dA (255 - A) / 256, is computed on 32-bit lanes.
+// Without unpacking: blue/red sit in the even 16-bit lanes of the pixels
+// (mask 0x00FF00FF) and green/alpha, shifted down, in the odd ones. Per
+// lane the colour rule d + floor((s - d) A / 256) is the high byte of
+// d * 256 + (s - d) A, which never leaves 0..65280; only that high byte
+// matters, so the product is taken modulo 2^16 and added bytewise. The
+// alpha lane is the same shape: A * 256 + dA (255 - A). Weights of 256
+// (colour at A = 255, alpha at A = 0) make the two shortcut cases come out
+// of the same arithmetic, so mixed vectors need no opaque or clear masks.
 template <class X>
-__attribute__((always_inline)) inline void blend_argb_row_madd(const uint32_t* src, uint32_t* dst, int width) {
+__attribute__((always_inline)) inline void blend_argb_row_lanes(const uint32_t* src, uint32_t* dst, int width) {
     using V = typename X::V;
-    const V zero = X::zero(), x255 = X::set32(255), rgb = X::set32(0xFFFFFF);
-    const V bias = X::set8(0x80), pick_alpha = X::alpha_bytes();
+    const V low = X::set32(0x00FF00FF), high = X::set32(0xFF00FF00);
+    const V alpha = X::set32(int(0xFF000000)), invert_alpha_lane = X::set32(0x00FF0000);
+    const V x255 = X::set16(255), pick_alpha = X::alpha_words();
     int x = 0;
     for (; x + X::kPixels <= width; x += X::kPixels) {
         V s = X::load(src + x);
-        V a32 = X::template srl32<24>(s);
-        V opaque = X::eq32(a32, x255), clear = X::eq32(a32, zero);
-        if (X::all(clear)) continue;
-        if (X::all(opaque)) {
+        if (X::none_set(s, alpha)) continue;
+        if (X::all_set(s, alpha)) {
             X::store(dst + x, s);
             continue;
         }
         V d = X::load(dst + x);
-        V a8 = X::shuffle8(s, pick_alpha);
-        V inv8 = X::sub8(zero, a8);
-        V sb = X::xor_(s, bias), db = X::xor_(d, bias);
-        V lo = X::maddubs(X::unpacklo8(inv8, a8), X::unpacklo8(db, sb));
-        V hi = X::maddubs(X::unpackhi8(inv8, a8), X::unpackhi8(db, sb));
-        V c = X::xor_(X::packus16(X::template srl16<8>(lo), X::template srl16<8>(hi)), bias);
-        V keep = X::mul16(X::template srl32<24>(d), X::xor_(a32, x255));
-        V a_out = X::template sll32<24>(X::add32(a32, X::template srl32<8>(keep)));
-        V r = X::or_(X::and_(c, rgb), a_out);
-        X::store(dst + x, X::select(opaque, s, X::select(clear, d, r)));
+        V a = X::shuffle8(s, pick_alpha);
+        V w_rb = X::sub16(a, X::eq16(a, x255));
+        V inv = X::xor_(a, invert_alpha_lane);
+        V w_ga = X::sub16(inv, X::eq16(inv, x255));
+        V d_rb = X::and_(d, low);
+        V p_rb = X::mul16(X::sub16(X::and_(s, low), d_rb), w_rb);
+        V d_ga = X::template srl16<8>(d);
+        V diff_ga = X::blend_odd16(X::sub16(X::template srl16<8>(s), d_ga), d_ga);
+        V p_ga = X::mul16(diff_ga, w_ga);
+        // The products' high bytes, blue/red moved down to their places;
+        // the alpha byte starts from A, the colour bytes from d.
+        V step = X::select(high, p_ga, X::template srl16<8>(p_rb));
+        V base = X::select(alpha, s, d);
+        X::store(dst + x, X::add8(base, step));
     }
     blend_argb_row_plain(src + x, dst + x, width - x);
 }
@@ -497,19 +515,25 @@ __attribute__((always_inline)) inline void blend_argb_row_madd(const uint32_t* s
 template <class X>
 __attribute__((always_inline)) inline void blend_argb_to_565_row_x86(const uint32_t* src, uint16_t* dst, int width) {
     using V = typename X::V;
-    const V w32 = X::set16(32), x31 = X::set16(31);
-    const V m5 = X::set16(0x1F), m6 = X::set16(0x3F);
+    // Few constants: the AVX2 form otherwise runs out of registers and
+    // rebuilds them inside the loop.
+    const V w32 = X::set16(32), x31 = X::set16(31), top5 = X::set32(int(0xF8000000));
+    const V g_in_place = X::set16(0x7E0), r_sum_bits = X::set16(0x3E0);
     int x = 0;
     for (; x + 2 * X::kPixels <= width; x += 2 * X::kPixels) {
-        V s0 = X::load(src + x), s1 = X::load(src + x + X::kPixels);
+        V s0, s1;
+        X::load_pair(src + x, &s0, &s1);
+        // Alpha below 8 everywhere: nothing to split.
+        if (X::none_set(X::or_(s0, s1), top5)) continue;
         V c[4];
         X::split(s0, s1, c);
         V a5 = X::template srl16<3>(c[3]);
-        if (X::all(X::eq16(a5, X::zero()))) continue;
         V sb = X::template srl16<3>(c[0]);
-        V sg = X::template srl16<2>(c[1]);
         V sr = X::template srl16<3>(c[2]);
-        V conv = X::or_(X::or_(X::template sll16<11>(sr), X::template sll16<5>(sg)), sb);
+        // Green is blended at its 565 place (its sums stay below 2^16),
+        // red and blue at the bottom.
+        V sg_at5 = X::template sll16<5>(X::template srl16<2>(c[1]));
+        V conv = X::or_(X::or_(X::template sll16<11>(sr), sg_at5), sb);
         V opaque = X::eq16(a5, x31);
         if (X::all(opaque)) {
             X::store(dst + x, conv);
@@ -518,12 +542,12 @@ __attribute__((always_inline)) inline void blend_argb_to_565_row_x86(const uint3
         V d = X::load(dst + x);
         V inv = X::sub16(w32, a5);
         V dr = X::template srl16<11>(d);
-        V dg = X::and_(X::template srl16<5>(d), m6);
-        V db = X::and_(d, m5);
-        V r = X::template srl16<5>(X::add16(X::mul16(dr, inv), X::mul16(sr, a5)));
-        V g = X::template srl16<5>(X::add16(X::mul16(dg, inv), X::mul16(sg, a5)));
-        V b = X::template srl16<5>(X::add16(X::mul16(db, inv), X::mul16(sb, a5)));
-        V out = X::or_(X::or_(X::template sll16<11>(r), X::template sll16<5>(g)), b);
+        V r_sum = X::add16(X::mul16(dr, inv), X::mul16(sr, a5));
+        V g_sum = X::add16(X::mul16(X::and_(d, g_in_place), inv), X::mul16(sg_at5, a5));
+        V b_sum = X::add16(X::mul16(X::and_(d, x31), inv), X::mul16(sb, a5));
+        V r = X::template sll16<6>(X::and_(r_sum, r_sum_bits));
+        V g = X::and_(X::template srl16<5>(g_sum), g_in_place);
+        V out = X::or_(X::or_(r, g), X::template srl16<5>(b_sum));
         X::store(dst + x, X::select(opaque, conv, out));
     }
     blend_argb_to_565_row_plain(src + x, dst + x, width - x);
@@ -535,10 +559,10 @@ void blend_argb_row_sse2(const uint32_t* src, uint32_t* dst, int width) {
     blend_argb_row_x86<Sse2>(src, dst, width);
 }
 NUV_SSE41 void blend_argb_row_sse41(const uint32_t* src, uint32_t* dst, int width) {
-    blend_argb_row_madd<Sse41>(src, dst, width);
+    blend_argb_row_lanes<Sse41>(src, dst, width);
 }
 __attribute__((target("avx2"))) void blend_argb_row_avx2(const uint32_t* src, uint32_t* dst, int width) {
-    blend_argb_row_madd<Avx2>(src, dst, width);
+    blend_argb_row_lanes<Avx2>(src, dst, width);
 }
 void blend_argb_to_565_row_sse2(const uint32_t* src, uint16_t* dst, int width) {
     blend_argb_to_565_row_x86<Sse2>(src, dst, width);
@@ -566,8 +590,16 @@ void blend_argb_row(const uint32_t* src, uint32_t* dst, int width) {
     else blend_argb_row_sse2(src, dst, width);
 }
 
+// First-generation Zen runs each 256-bit operation as two 128-bit halves;
+// the 565 row's widening and narrowing then cost more at 256 bits than at
+// 128 (measured), while the 32-bit row still gains.
+bool cpu_prefers_128_bit() {
+    static const bool prefers = __builtin_cpu_is("znver1");
+    return prefers;
+}
+
 void blend_argb_to_565_row(const uint32_t* src, uint16_t* dst, int width) {
-    if (cpu_has_avx2()) blend_argb_to_565_row_avx2(src, dst, width);
+    if (cpu_has_avx2() && !cpu_prefers_128_bit()) blend_argb_to_565_row_avx2(src, dst, width);
     else if (cpu_has_sse41()) blend_argb_to_565_row_sse41(src, dst, width);
     else blend_argb_to_565_row_sse2(src, dst, width);
 }
@@ -579,10 +611,25 @@ void blend_argb_to_565_row(const uint32_t* src, uint16_t* dst, int width) {
 
 namespace nuv::video {
 
+namespace {
+
+// The eight alpha bytes as one word: sprites are mostly runs where every
+// pixel is clear or every pixel opaque, and those need no arithmetic.
+inline uint64_t lanes_of(uint8x8_t v) { return vget_lane_u64(vreinterpret_u64_u8(v), 0); }
+
+}  // namespace
+
 void blend_argb_row(const uint32_t* src, uint32_t* dst, int width) {
     int x = 0;
     for (; x + 8 <= width; x += 8) {
         uint8x8x4_t s = vld4_u8(reinterpret_cast<const uint8_t*>(src + x));
+        const uint64_t alphas = lanes_of(s.val[3]);
+        if (alphas == 0) continue;
+        if (alphas == ~uint64_t(0)) {
+            vst1q_u32(dst + x, vld1q_u32(src + x));
+            vst1q_u32(dst + x + 4, vld1q_u32(src + x + 4));
+            continue;
+        }
         uint8x8x4_t d = vld4_u8(reinterpret_cast<const uint8_t*>(dst + x));
         uint8x8_t a = s.val[3], inv = vmvn_u8(a);
         uint8x8_t opaque = vceq_u8(a, vdup_n_u8(255));
@@ -604,12 +651,19 @@ void blend_argb_to_565_row(const uint32_t* src, uint16_t* dst, int width) {
     int x = 0;
     for (; x + 8 <= width; x += 8) {
         uint8x8x4_t s = vld4_u8(reinterpret_cast<const uint8_t*>(src + x));
-        uint16x8_t d = vld1q_u16(dst + x);
-        uint16x8_t a5 = vmovl_u8(vshr_n_u8(s.val[3], 3));
-        uint16x8_t inv = vsubq_u16(vdupq_n_u16(32), a5);
+        const uint64_t top5 = lanes_of(vand_u8(s.val[3], vdup_n_u8(0xF8)));
+        if (top5 == 0) continue;
         uint16x8_t sb = vmovl_u8(vshr_n_u8(s.val[0], 3));
         uint16x8_t sg = vmovl_u8(vshr_n_u8(s.val[1], 2));
         uint16x8_t sr = vmovl_u8(vshr_n_u8(s.val[2], 3));
+        uint16x8_t conv = vorrq_u16(vorrq_u16(vshlq_n_u16(sr, 11), vshlq_n_u16(sg, 5)), sb);
+        if (top5 == 0xF8F8F8F8F8F8F8F8ull) {
+            vst1q_u16(dst + x, conv);
+            continue;
+        }
+        uint16x8_t d = vld1q_u16(dst + x);
+        uint16x8_t a5 = vmovl_u8(vshr_n_u8(s.val[3], 3));
+        uint16x8_t inv = vsubq_u16(vdupq_n_u16(32), a5);
         uint16x8_t dr = vshrq_n_u16(d, 11);
         uint16x8_t dg = vandq_u16(vshrq_n_u16(d, 5), vdupq_n_u16(0x3F));
         uint16x8_t db = vandq_u16(d, vdupq_n_u16(0x1F));
@@ -617,7 +671,6 @@ void blend_argb_to_565_row(const uint32_t* src, uint16_t* dst, int width) {
         uint16x8_t g = vshrq_n_u16(vmlaq_u16(vmulq_u16(dg, inv), sg, a5), 5);
         uint16x8_t b = vshrq_n_u16(vmlaq_u16(vmulq_u16(db, inv), sb, a5), 5);
         uint16x8_t out = vorrq_u16(vorrq_u16(vshlq_n_u16(r, 11), vshlq_n_u16(g, 5)), b);
-        uint16x8_t conv = vorrq_u16(vorrq_u16(vshlq_n_u16(sr, 11), vshlq_n_u16(sg, 5)), sb);
         out = vbslq_u16(vceqq_u16(a5, vdupq_n_u16(31)), conv, out);
         vst1q_u16(dst + x, out);
     }

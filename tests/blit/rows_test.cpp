@@ -17,9 +17,11 @@ std::vector<uint32_t> argb_pattern(int width, uint32_t seed) {
     std::vector<uint32_t> v(size_t(width) + 1);
     for (size_t i = 0; i < v.size(); ++i) {
         uint32_t p = rng();
-        switch ((i / 8 + seed) % 4) {
+        // Blocks as long as the widest vector step (16 pixels of 565).
+        switch ((i / 16 + seed) % 5) {
         case 0: p &= 0x00FFFFFF; break;   // a clear block
         case 1: p |= 0xFF000000; break;   // an opaque block
+        case 4: p = (p & 0x07FFFFFF) | 1u << 24; break;  // alpha 1-7: nothing at 5 bits
         case 2: break;                    // anything
         default: p = (p & 0x00FFFFFF) | (rng() % 3 == 0 ? 0 : rng() % 2 ? 0xFF000000 : p & 0xFF000000);
         }
@@ -34,7 +36,7 @@ using Row = void (*)(const uint32_t*, Pixel*, int);
 template <class Pixel>
 void expect_twins(Row<Pixel> fast, Row<Pixel> plain) {
     for (int width = 0; width <= 70; ++width) {
-        for (uint32_t seed = 1; seed <= 4; ++seed) {
+        for (uint32_t seed = 1; seed <= 5; ++seed) {
             std::vector<uint32_t> src = argb_pattern(width, seed);
             std::mt19937 rng(seed * 31 + uint32_t(width));
             std::vector<Pixel> a(size_t(width) + 1);
