@@ -32,6 +32,7 @@
 #include "NUV_surface.h"
 #include "NUV_video.h"
 #include "NUV_syswm.h"
+#include "NUV_render.h"
 #include "NUV_audio.h"
 
 #endif
