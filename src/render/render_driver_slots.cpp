@@ -27,3 +27,25 @@ NUV_Renderer* SW_CreateRendererForSurface(NUV_Surface*) {
     NUV_SetError("The software renderer is not available");
     return nullptr;
 }
+
+// Without the software YUV texture, YUV formats cannot be emulated.
+NUV_SoftYUVTexture* SoftYUV_Create(uint32_t, int, int) {
+    NUV_SetError("Unsupported YUV format");
+    return nullptr;
+}
+int SoftYUV_QueryPixels(NUV_SoftYUVTexture*, void**, int*) { return -1; }
+int SoftYUV_Update(NUV_SoftYUVTexture*, const NUV_Rect*, const void*, int) { return -1; }
+int SoftYUV_UpdatePlanar(NUV_SoftYUVTexture*, const NUV_Rect*, const uint8_t*, int,
+                         const uint8_t*, int, const uint8_t*, int) {
+    return -1;
+}
+int SoftYUV_UpdateNVPlanar(NUV_SoftYUVTexture*, const NUV_Rect*, const uint8_t*, int,
+                           const uint8_t*, int) {
+    return -1;
+}
+int SoftYUV_Lock(NUV_SoftYUVTexture*, const NUV_Rect*, void**, int*) { return -1; }
+void SoftYUV_Unlock(NUV_SoftYUVTexture*) {}
+int SoftYUV_CopyToRGB(NUV_SoftYUVTexture*, const NUV_Rect*, uint32_t, int, int, void*, int) {
+    return -1;
+}
+void SoftYUV_Destroy(NUV_SoftYUVTexture*) {}

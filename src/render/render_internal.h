@@ -11,7 +11,7 @@
 #include "NUV_mutex.h"
 #include "NUV_render.h"
 
-struct NUV_SW_YUVTexture;  // the software YUV texture, owned by the software back end
+struct NUV_SoftYUVTexture;  // the software YUV texture of the software back end
 
 // Texture modulation bits.
 constexpr int kTextureModulateColor = 0x1;
@@ -43,7 +43,7 @@ struct NUV_Texture {
 
     // A second texture in a format the back end holds, or null.
     NUV_Texture* native;
-    NUV_SW_YUVTexture* yuv;
+    NUV_SoftYUVTexture* yuv;
     // Staging pixels of a streaming texture with a native companion.
     void* pixels;
     int pitch;
@@ -242,6 +242,22 @@ extern const NUV_RenderDriver SW_RenderDriver;
 
 // The software back end drawing into a surface the caller owns.
 NUV_Renderer* SW_CreateRendererForSurface(NUV_Surface* surface);
+
+// The software YUV texture that keeps YUV data in memory for a back end
+// that cannot hold it; the front end converts it into the RGB companion.
+NUV_SoftYUVTexture* SoftYUV_Create(uint32_t format, int w, int h);
+int SoftYUV_QueryPixels(NUV_SoftYUVTexture* yuv, void** pixels, int* pitch);
+int SoftYUV_Update(NUV_SoftYUVTexture* yuv, const NUV_Rect* rect, const void* pixels, int pitch);
+int SoftYUV_UpdatePlanar(NUV_SoftYUVTexture* yuv, const NUV_Rect* rect, const uint8_t* Yplane,
+                         int Ypitch, const uint8_t* Uplane, int Upitch, const uint8_t* Vplane,
+                         int Vpitch);
+int SoftYUV_UpdateNVPlanar(NUV_SoftYUVTexture* yuv, const NUV_Rect* rect, const uint8_t* Yplane,
+                           int Ypitch, const uint8_t* UVplane, int UVpitch);
+int SoftYUV_Lock(NUV_SoftYUVTexture* yuv, const NUV_Rect* rect, void** pixels, int* pitch);
+void SoftYUV_Unlock(NUV_SoftYUVTexture* yuv);
+int SoftYUV_CopyToRGB(NUV_SoftYUVTexture* yuv, const NUV_Rect* srcrect, uint32_t target_format,
+                      int w, int h, void* pixels, int pitch);
+void SoftYUV_Destroy(NUV_SoftYUVTexture* yuv);
 
 namespace nuv::render {
 
