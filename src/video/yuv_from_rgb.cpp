@@ -1,0 +1,182 @@
+// RGB to YUV in single-precision floats: Y per pixel, U and V from the floor
+// average of the pixels that share them.
+#include <cstring>
+#include <limits>
+
+#include "NUV_error.h"
+#include "NUV_pixels.h"
+#include "NUV_surface.h"
+#include "internal.h"
+#include "video/yuv.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace nuv::video {
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+inline Rgb argb_at(const uint8_t* row, int x) {
+    uint32_t p;
+    std::memcpy(&p, row + size_t(x) * 4, 4);
+    return Rgb{int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
+}
+
+inline uint8_t luma(const RgbToYuvMatrix& m, int r, int g, int b) {
+    const int y = int(m.y_offset) + int(m.y[0] * float(r) + m.y[1] * float(g) +
+                                        m.y[2] * float(b) + 0.5f);
+    return uint8_t(y > 255 ? 255 : y);
+}
+
+// The rounded chroma is offset by 128 through the top bit. A full-range
+// value of +128 (pure blue's U, pure red's V) would wrap to 0 there, so it
+// is held at 127 first.
+inline uint8_t chroma(const float* row, const Rgb& c) {
+    int v = int(row[0] * float(c.r) + row[1] * float(c.g) + row[2] * float(c.b) + 0.5f);
+    v = v < -128 ? -128 : v > 127 ? 127 : v;
+    return uint8_t(v ^ 0x80);
+}
+
+// Floor average of one to four pixels.
+inline Rgb average(const Rgb* px, int n) {
+    int r = 0, g = 0, b = 0;
+    for (int i = 0; i < n; ++i) r += px[i].r, g += px[i].g, b += px[i].b;
+    return Rgb{r / n, g / n, b / n};
+}
+
+}  // namespace
+
+void argb_row_to_luma(const uint8_t* argb, int width, uint8_t* y_out, int y_step,
+                      const RgbToYuvMatrix& m) {
+    int x = 0;
+#if defined(__SSE2__)
+    if (y_step == 1) {
+        const __m128i low = _mm_set1_epi32(0xFF);
+        const __m128 cr = _mm_set1_ps(m.y[0]), cg = _mm_set1_ps(m.y[1]), cb = _mm_set1_ps(m.y[2]);
+        const __m128 half = _mm_set1_ps(0.5f);
+        const __m128i offset = _mm_set1_epi32(int(m.y_offset));
+        auto four = [&](const uint8_t* p) {
+            const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128 b = _mm_cvtepi32_ps(_mm_and_si128(px, low));
+            const __m128 g = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(px, 8), low));
+            const __m128 r = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(px, 16), low));
+            // Same order as the scalar sum, so both round identically.
+            const __m128 sum = _mm_add_ps(
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(cr, r), _mm_mul_ps(cg, g)), _mm_mul_ps(cb, b)),
+                half);
+            return _mm_add_epi32(_mm_cvttps_epi32(sum), offset);
+        };
+        for (; x + 16 <= width; x += 16) {
+            const uint8_t* p = argb + size_t(x) * 4;
+            const __m128i a = _mm_packs_epi32(four(p), four(p + 16));
+            const __m128i b = _mm_packs_epi32(four(p + 32), four(p + 48));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(y_out + x), _mm_packus_epi16(a, b));
+        }
+    }
+#endif
+    for (; x < width; ++x) {
+        const Rgb c = argb_at(argb, x);
+        y_out[size_t(x) * y_step] = luma(m, c.r, c.g, c.b);
+    }
+}
+
+// Chroma of one row of blocks: rows is one or two ARGB rows, each block two
+// pixels wide (one at an odd right edge).
+void argb_rows_to_chroma(const uint8_t* row0, const uint8_t* row1, int width, uint8_t* u_out,
+                         uint8_t* v_out, int uv_step, const RgbToYuvMatrix& m) {
+    Rgb px[4];
+    for (int x = 0, i = 0; x < width; x += 2, ++i) {
+        int n = 0;
+        px[n++] = argb_at(row0, x);
+        if (x + 1 < width) px[n++] = argb_at(row0, x + 1);
+        if (row1) {
+            px[n++] = argb_at(row1, x);
+            if (x + 1 < width) px[n++] = argb_at(row1, x + 1);
+        }
+        const Rgb avg = average(px, n);
+        u_out[size_t(i) * uv_step] = chroma(m.u, avg);
+        v_out[size_t(i) * uv_step] = chroma(m.v, avg);
+    }
+}
+
+namespace {
+
+void argb_to_yuv(const uint8_t* argb, int argb_pitch, int width, int height,
+                 const YuvPlanes& planes, uint32_t dst_format, const RgbToYuvMatrix& m) {
+    auto* y_plane = const_cast<uint8_t*>(planes.y);
+    auto* u_plane = const_cast<uint8_t*>(planes.u);
+    auto* v_plane = const_cast<uint8_t*>(planes.v);
+    const size_t src_pitch = size_t(argb_pitch);
+    if (is_packed_422(dst_format)) {
+        for (int j = 0; j < height; ++j) {
+            const uint8_t* row = argb + size_t(j) * src_pitch;
+            const size_t off = size_t(j) * size_t(planes.y_pitch);
+            argb_row_to_luma(row, width, y_plane + off, 2, m);
+            // A last odd pixel fills both Y slots of its pair.
+            if (width & 1) y_plane[off + size_t(width) * 2] = y_plane[off + size_t(width - 1) * 2];
+            argb_rows_to_chroma(row, nullptr, width, u_plane + off, v_plane + off, 4, m);
+        }
+        return;
+    }
+    for (int j = 0; j < height; ++j) {
+        argb_row_to_luma(argb + size_t(j) * src_pitch, width,
+                         y_plane + size_t(j) * size_t(planes.y_pitch), 1, m);
+    }
+    for (int j = 0; j < height; j += 2) {
+        const uint8_t* row0 = argb + size_t(j) * src_pitch;
+        const uint8_t* row1 = j + 1 < height ? row0 + src_pitch : nullptr;
+        const size_t off = size_t(j / 2) * size_t(planes.uv_pitch);
+        argb_rows_to_chroma(row0, row1, width, u_plane + off, v_plane + off, planes.uv_step, m);
+    }
+}
+
+}  // namespace
+
+int convert_rgb_to_yuv(int width, int height, uint32_t src_format, const void* src,
+                       int src_pitch, uint32_t dst_format, void* dst, int dst_pitch) {
+    if (!is_yuv_format(dst_format)) {
+        return set_error("Unsupported YUV destination format: %s",
+                         NUV_GetPixelFormatName(dst_format));
+    }
+    int64_t min_dst = min_yuv_pitch(dst_format, width);
+    if (is_packed_422(dst_format)) min_dst &= ~int64_t(3);
+    if (dst_pitch < min_dst) {
+        return set_error("Destination pitch is too small, expected at least %d\n",
+                         min_dst > INT32_MAX ? INT32_MAX : int(min_dst));
+    }
+    YuvPlanes planes;
+    if (get_yuv_planes(width, height, dst_format, dst, dst_pitch, &planes) < 0) return -1;
+    const int index = yuv_matrix_index(height);
+    if (index < 0) return -1;
+    const RgbToYuvMatrix& m = rgb_to_yuv_matrix(index);
+
+    if (src_format == NUV_PIXELFORMAT_ARGB8888) {
+        if (src_pitch < int64_t(width) * 4) {
+            return set_error("Source pitch is too small, expected at least %d",
+                             int64_t(width) * 4 > INT32_MAX ? INT32_MAX : width * 4);
+        }
+        argb_to_yuv(static_cast<const uint8_t*>(src), src_pitch, width, height, planes,
+                    dst_format, m);
+        return 0;
+    }
+    const uint64_t tmp_pitch = uint64_t(width) * 4;
+    const uint64_t tmp_bytes = tmp_pitch * uint64_t(height);
+    if (tmp_pitch > uint64_t(INT32_MAX) || tmp_bytes > std::numeric_limits<size_t>::max()) {
+        return out_of_memory();
+    }
+    UniqueBuffer<> tmp(static_cast<unsigned char*>(NUV_malloc(size_t(tmp_bytes))));
+    if (!tmp) return out_of_memory();
+    if (NUV_ConvertPixels(width, height, src_format, src, src_pitch, NUV_PIXELFORMAT_ARGB8888,
+                          tmp.get(), int(tmp_pitch)) < 0) {
+        return -1;
+    }
+    argb_to_yuv(tmp.get(), int(tmp_pitch), width, height, planes, dst_format, m);
+    return 0;
+}
+
+}  // namespace nuv::video
