@@ -151,6 +151,9 @@ struct NUV_Renderer {
     int (*RenderReadPixels)(NUV_Renderer* renderer, const NUV_Rect* rect, uint32_t format,
                             void* pixels, int pitch);
     int (*RenderPresent)(NUV_Renderer* renderer);
+    // Also called for textures the back end never made (a texture with a
+    // native companion, or one whose CreateTexture failed): driverdata is
+    // null then.
     void (*DestroyTexture)(NUV_Renderer* renderer, NUV_Texture* texture);
     // Frees the renderer record itself.
     void (*DestroyRenderer)(NUV_Renderer* renderer);
