@@ -1,5 +1,6 @@
 // Stand-ins for the software back end until it is built: the driver row
-// exists so the list keeps its order, and creating fails cleanly.
+// exists so the list keeps its order, and creating fails cleanly. The
+// software YUV texture lives in render/software/yuv_sw.cpp.
 #include "NUV_error.h"
 #include "render/render_internal.h"
 
@@ -27,25 +28,3 @@ NUV_Renderer* SW_CreateRendererForSurface(NUV_Surface*) {
     NUV_SetError("The software renderer is not available");
     return nullptr;
 }
-
-// Without the software YUV texture, YUV formats cannot be emulated.
-NUV_SoftYUVTexture* SoftYUV_Create(uint32_t, int, int) {
-    NUV_SetError("Unsupported YUV format");
-    return nullptr;
-}
-int SoftYUV_QueryPixels(NUV_SoftYUVTexture*, void**, int*) { return -1; }
-int SoftYUV_Update(NUV_SoftYUVTexture*, const NUV_Rect*, const void*, int) { return -1; }
-int SoftYUV_UpdatePlanar(NUV_SoftYUVTexture*, const NUV_Rect*, const uint8_t*, int,
-                         const uint8_t*, int, const uint8_t*, int) {
-    return -1;
-}
-int SoftYUV_UpdateNVPlanar(NUV_SoftYUVTexture*, const NUV_Rect*, const uint8_t*, int,
-                           const uint8_t*, int) {
-    return -1;
-}
-int SoftYUV_Lock(NUV_SoftYUVTexture*, const NUV_Rect*, void**, int*) { return -1; }
-void SoftYUV_Unlock(NUV_SoftYUVTexture*) {}
-int SoftYUV_CopyToRGB(NUV_SoftYUVTexture*, const NUV_Rect*, uint32_t, int, int, void*, int) {
-    return -1;
-}
-void SoftYUV_Destroy(NUV_SoftYUVTexture*) {}
