@@ -92,7 +92,8 @@ NUV_Renderer* create_automatic(NUV_Window* window, uint32_t flags, bool* batch_c
     return nullptr;
 }
 
-NUV_Renderer* create_renderer(NUV_Window* window, int index, uint32_t flags) {
+NUV_Renderer* create_renderer(NUV_Window* window, int index, uint32_t flags,
+                              const NUV_RenderDriver* forced) {
     ActivityLock activity;
     if (!window) {
         invalid_param("window");
@@ -117,7 +118,10 @@ NUV_Renderer* create_renderer(NUV_Window* window, int index, uint32_t flags) {
 
     bool batch_candidate = true;
     NUV_Renderer* renderer = nullptr;
-    if (index < 0) {
+    if (forced) {
+        renderer = forced->CreateRenderer(window, flags);
+        batch_candidate = false;
+    } else if (index < 0) {
         renderer = create_automatic(window, flags, &batch_candidate);
     } else if (index >= kNumRenderDrivers) {
         NUV_SetError("index must be -1 or in the range of 0 - %d", kNumRenderDrivers - 1);
@@ -189,6 +193,21 @@ const NUV_RenderDriver* GetRenderDriver(int index) {
     return kRenderDrivers[index];
 }
 
+const NUV_RenderDriver* FindRenderDriver(const char* name) {
+    if (g_test_driver && NUV_strcasecmp(g_test_driver->info.name, name) == 0) return g_test_driver;
+    for (const NUV_RenderDriver* driver : kRenderDrivers) {
+        if (NUV_strcasecmp(driver->info.name, name) == 0) return driver;
+    }
+    return nullptr;
+}
+
+const NUV_RenderDriver* GetTestRenderDriver() { return g_test_driver; }
+
+NUV_Renderer* CreateRendererWithDriver(NUV_Window* window, const NUV_RenderDriver* driver,
+                                       uint32_t flags) {
+    return create_renderer(window, -1, flags, driver);
+}
+
 void set_test_render_driver(const NUV_RenderDriver* driver) { g_test_driver = driver; }
 
 bool InitRendererCommon(NUV_Renderer* renderer) {
@@ -257,7 +276,7 @@ int NUV_GetRenderDriverInfo(int index, NUV_RendererInfo* info) {
 }
 
 NUV_Renderer* NUV_CreateRenderer(NUV_Window* window, int index, uint32_t flags) {
-    return guarded<NUV_Renderer*>(nullptr, [&] { return create_renderer(window, index, flags); });
+    return guarded<NUV_Renderer*>(nullptr, [&] { return create_renderer(window, index, flags, nullptr); });
 }
 
 int NUV_CreateWindowAndRenderer(int width, int height, uint32_t window_flags,

@@ -112,6 +112,13 @@ void ResetViewportToOutput(NUV_Renderer* renderer);
 // Sets up everything the front end owns on a renderer a back end made.
 bool InitRendererCommon(NUV_Renderer* renderer);
 
+// Driver lookup by name (the test driver included) and creation with one
+// given driver, as an explicit choice (no batching unless asked for).
+const NUV_RenderDriver* FindRenderDriver(const char* name);
+const NUV_RenderDriver* GetTestRenderDriver();
+NUV_Renderer* CreateRendererWithDriver(NUV_Window* window, const NUV_RenderDriver* driver,
+                                       uint32_t flags);
+
 // The event watch installed for window renderers.
 int RendererEventWatch(void* userdata, NUV_Event* event);
 
