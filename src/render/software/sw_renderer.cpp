@@ -133,10 +133,13 @@ int read_index(const void* indices, int size_indices, int i) {
 }
 
 // Destination point scaled, truncated and doubled: one fractional bit.
+// Coordinates are bounded so that the rasterizer's edge products fit in 64
+// bits; nothing that far out can reach a surface anyway.
 NUV_Point geometry_point(const float* xy, float scale_x, float scale_y) {
-    const int x = trunc_to_int(double(xy[0]) * scale_x);
-    const int y = trunc_to_int(double(xy[1]) * scale_y);
-    return {int(uint32_t(x) << 1), int(uint32_t(y) << 1)};
+    constexpr int kLimit = 1 << 28;
+    const int x = std::clamp(trunc_to_int(double(xy[0]) * scale_x), -kLimit, kLimit);
+    const int y = std::clamp(trunc_to_int(double(xy[1]) * scale_y), -kLimit, kLimit);
+    return {x * 2, y * 2};
 }
 
 int queue_geometry(NUV_Renderer* renderer, RenderCommand* cmd, NUV_Texture* texture,
