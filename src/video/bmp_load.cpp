@@ -177,11 +177,15 @@ size_t stored_row_bytes(const NUV_Surface* surface, int bits) {
 }
 
 // Fails early when the stream is known to end before the rows do, so that
-// a few bytes cannot make us fill a huge surface only to hit the end.
-int check_rows_fit(NUV_RWops* src, int64_t data_start, size_t row_bytes, int rows) {
+// a few bytes cannot make us allocate and fill a huge surface only to hit
+// the end. The last row needs no padding.
+int check_rows_fit(NUV_RWops* src, int64_t data_start, int width, int rows, int bits) {
     const int64_t size = NUV_RWsize(src);
     if (size < 0) return 0;
-    const uint64_t padded = (row_bytes + 3) & ~size_t(3);
+    const uint64_t w = uint32_t(width);
+    const uint64_t row_bytes =
+        bits < 8 ? (w * uint64_t(bits) + 7) / 8 : ((w * uint64_t((bits + 7) / 8) + 3) & ~uint64_t(3));
+    const uint64_t padded = (row_bytes + 3) & ~uint64_t(3);
     const uint64_t needed = padded * uint64_t(rows - 1) + row_bytes;
     if (data_start > size || needed > uint64_t(size - data_start)) return NUV_Error(NUV_EFREAD);
     return 0;
@@ -255,6 +259,8 @@ int load_after_magic(NUV_RWops* src, int64_t start, NUV_Surface*& out) {
     if (rle && bits > 8) {
         return NUV_SetError("Run-length encoded %d-bpp BMP images are not supported", bits);
     }
+    const int64_t data_start = start + int64_t(h.data_offset);
+    if (!rle && check_rows_fit(src, data_start, h.width, height, bits) < 0) return -1;
     bool arm_alpha_repair = false;
     choose_masks(h, arm_alpha_repair);
     const int depth = bits < 8 ? 8 : bits;
@@ -267,13 +273,11 @@ int load_after_magic(NUV_RWops* src, int64_t start, NUV_Surface*& out) {
         colour_count = read_palette(src, h, start, out->format->palette);
         if (colour_count < 0) return -1;
     }
-    const int64_t data_start = start + int64_t(h.data_offset);
     if (NUV_RWseek(src, data_start, NUV_RW_SEEK_SET) < 0) return NUV_Error(NUV_EFSEEK);
     if (rle) {
         const RleKind kind = h.compression == kCompressionRle8 ? RleKind::k8Bit : RleKind::k4Bit;
         return decode_rle(src, out, kind, colour_count);
     }
-    if (check_rows_fit(src, data_start, stored_row_bytes(out, bits), height) < 0) return -1;
     if (read_rows(src, out, bits, colour_count, top_down) < 0) return -1;
     if (arm_alpha_repair) repair_alpha(out);
     return 0;
