@@ -11,6 +11,10 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace nuv::video {
@@ -51,9 +55,52 @@ inline Rgb average(const Rgb* px, int n) {
 
 }  // namespace
 
+#if defined(__x86_64__)
+// Sixteen pixels a step in 256-bit lanes; the operations are the SSE2 ones
+// (no fused multiply-add), so the result is bit-identical.
+__attribute__((target("avx2"))) inline __m256i luma8_avx2(const uint8_t* p,
+                                                          const RgbToYuvMatrix& m) {
+    const __m256i low = _mm256_set1_epi32(0xFF);
+    const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256 b = _mm256_cvtepi32_ps(_mm256_and_si256(px, low));
+    const __m256 g = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(px, 8), low));
+    const __m256 r = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(px, 16), low));
+    const __m256 sum = _mm256_add_ps(
+        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(m.y[0]), r),
+                                    _mm256_mul_ps(_mm256_set1_ps(m.y[1]), g)),
+                      _mm256_mul_ps(_mm256_set1_ps(m.y[2]), b)),
+        _mm256_set1_ps(0.5f));
+    return _mm256_add_epi32(_mm256_cvttps_epi32(sum), _mm256_set1_epi32(int(m.y_offset)));
+}
+
+__attribute__((target("avx2"))) int argb_row_to_luma_avx2(const uint8_t* argb, int width,
+                                                          uint8_t* y_out,
+                                                          const RgbToYuvMatrix& m) {
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const uint8_t* p = argb + size_t(x) * 4;
+        // The packs work inside 128-bit halves; the permute restores order.
+        const __m256i a = _mm256_packs_epi32(luma8_avx2(p, m), luma8_avx2(p + 32, m));
+        const __m256i b = _mm256_packs_epi32(luma8_avx2(p + 64, m), luma8_avx2(p + 96, m));
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(a, b),
+                                                          _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(y_out + x), bytes);
+    }
+    return x;
+}
+
+bool have_avx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+#endif
+
 void argb_row_to_luma(const uint8_t* argb, int width, uint8_t* y_out, int y_step,
                       const RgbToYuvMatrix& m) {
     int x = 0;
+#if defined(__x86_64__)
+    if (y_step == 1 && have_avx2()) x = argb_row_to_luma_avx2(argb, width, y_out, m);
+#endif
 #if defined(__SSE2__)
     if (y_step == 1) {
         const __m128i low = _mm_set1_epi32(0xFF);
@@ -85,12 +132,65 @@ void argb_row_to_luma(const uint8_t* argb, int width, uint8_t* y_out, int y_step
     }
 }
 
+#if defined(__SSE2__)
+// Four whole 2 x 2 blocks (eight pixels of two rows) per step. Sums are
+// exact in 16 bits, the floor average is a shift, and the float products
+// run in the scalar order so both paths round the same; the two saturating
+// packs are the clamp to -128..127.
+int argb_blocks_to_chroma_sse2(const uint8_t* row0, const uint8_t* row1, int width,
+                               uint8_t* u_out, uint8_t* v_out, int uv_step,
+                               const RgbToYuvMatrix& m) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128 ur = _mm_set1_ps(m.u[0]), ug = _mm_set1_ps(m.u[1]), ub = _mm_set1_ps(m.u[2]);
+    const __m128 vr = _mm_set1_ps(m.v[0]), vg = _mm_set1_ps(m.v[1]), vb = _mm_set1_ps(m.v[2]);
+    const __m128 half = _mm_set1_ps(0.5f);
+    // Two blocks from four pixels of each row: B G R A sums as words.
+    auto two_blocks = [&](const uint8_t* a, const uint8_t* b) {
+        const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+        const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+        const __m128i lo = _mm_add_epi16(_mm_unpacklo_epi8(pa, zero), _mm_unpacklo_epi8(pb, zero));
+        const __m128i hi = _mm_add_epi16(_mm_unpackhi_epi8(pa, zero), _mm_unpackhi_epi8(pb, zero));
+        return _mm_srli_epi16(_mm_unpacklo_epi64(_mm_add_epi16(lo, _mm_srli_si128(lo, 8)),
+                                                 _mm_add_epi16(hi, _mm_srli_si128(hi, 8))),
+                              2);
+    };
+    auto chroma4 = [&](__m128 r, __m128 g, __m128 b, __m128 cr, __m128 cg, __m128 cb) {
+        const __m128 sum =
+            _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(cr, r), _mm_mul_ps(cg, g)), _mm_mul_ps(cb, b)),
+                       half);
+        const __m128i words = _mm_packs_epi32(_mm_cvttps_epi32(sum), zero);
+        return _mm_xor_si128(_mm_packs_epi16(words, zero), _mm_set1_epi8(char(0x80)));
+    };
+    int x = 0, i = 0;
+    for (; x + 8 <= width; x += 8, i += 4) {
+        const __m128i b01 = two_blocks(row0 + size_t(x) * 4, row1 + size_t(x) * 4);
+        const __m128i b23 = two_blocks(row0 + size_t(x) * 4 + 16, row1 + size_t(x) * 4 + 16);
+        __m128 k0 = _mm_cvtepi32_ps(_mm_unpacklo_epi16(b01, zero));
+        __m128 k1 = _mm_cvtepi32_ps(_mm_unpackhi_epi16(b01, zero));
+        __m128 k2 = _mm_cvtepi32_ps(_mm_unpacklo_epi16(b23, zero));
+        __m128 k3 = _mm_cvtepi32_ps(_mm_unpackhi_epi16(b23, zero));
+        _MM_TRANSPOSE4_PS(k0, k1, k2, k3);  // k0 = B, k1 = G, k2 = R of the four blocks
+        const int u4 = _mm_cvtsi128_si32(chroma4(k2, k1, k0, ur, ug, ub));
+        const int v4 = _mm_cvtsi128_si32(chroma4(k2, k1, k0, vr, vg, vb));
+        for (int k = 0; k < 4; ++k) {
+            u_out[size_t(i + k) * uv_step] = uint8_t(u4 >> (8 * k));
+            v_out[size_t(i + k) * uv_step] = uint8_t(v4 >> (8 * k));
+        }
+    }
+    return x;
+}
+#endif
+
 // Chroma of one row of blocks: rows is one or two ARGB rows, each block two
 // pixels wide (one at an odd right edge).
 void argb_rows_to_chroma(const uint8_t* row0, const uint8_t* row1, int width, uint8_t* u_out,
                          uint8_t* v_out, int uv_step, const RgbToYuvMatrix& m) {
+    int start = 0;
+#if defined(__SSE2__)
+    if (row1) start = argb_blocks_to_chroma_sse2(row0, row1, width, u_out, v_out, uv_step, m);
+#endif
     Rgb px[4];
-    for (int x = 0, i = 0; x < width; x += 2, ++i) {
+    for (int x = start, i = start / 2; x < width; x += 2, ++i) {
         int n = 0;
         px[n++] = argb_at(row0, x);
         if (x + 1 < width) px[n++] = argb_at(row0, x + 1);
@@ -123,13 +223,15 @@ void argb_to_yuv(const uint8_t* argb, int argb_pitch, int width, int height,
         }
         return;
     }
-    for (int j = 0; j < height; ++j) {
-        argb_row_to_luma(argb + size_t(j) * src_pitch, width,
-                         y_plane + size_t(j) * size_t(planes.y_pitch), 1, m);
-    }
+    // Row pairs in one pass, so the chroma reads the rows while they are
+    // still in cache from the luma.
     for (int j = 0; j < height; j += 2) {
         const uint8_t* row0 = argb + size_t(j) * src_pitch;
         const uint8_t* row1 = j + 1 < height ? row0 + src_pitch : nullptr;
+        argb_row_to_luma(row0, width, y_plane + size_t(j) * size_t(planes.y_pitch), 1, m);
+        if (row1) {
+            argb_row_to_luma(row1, width, y_plane + size_t(j + 1) * size_t(planes.y_pitch), 1, m);
+        }
         const size_t off = size_t(j / 2) * size_t(planes.uv_pitch);
         argb_rows_to_chroma(row0, row1, width, u_plane + off, v_plane + off, planes.uv_step, m);
     }
