@@ -1,5 +1,6 @@
 // Renderer objects: the driver list, creation for windows and surfaces,
 // presenting, reading pixels and destruction.
+#include <cstddef>
 #include <cstring>
 
 #include "NUV_hints.h"
@@ -8,6 +9,13 @@
 #include "NUV_video.h"
 #include "core/android/android_bridge.h"
 #include "render/render_frontend.h"
+
+// Applications index vertex arrays and copy the info record whole.
+static_assert(sizeof(NUV_Vertex) == 20, "NUV_Vertex is 20 bytes");
+#if defined(__arm__)
+static_assert(sizeof(NUV_RendererInfo) == 84, "NUV_RendererInfo is 84 bytes on 32-bit ARM");
+static_assert(offsetof(NUV_RendererInfo, max_texture_width) == 76, "info layout");
+#endif
 
 namespace nuv::render {
 
