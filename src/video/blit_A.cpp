@@ -71,7 +71,8 @@ inline uint32_t blend_argb_pixel(uint32_t s, uint32_t d) {
     if (a == 0) return d;
     if (a == 255) return s;
     int32_t s1 = int32_t(s & 0xFF00FF), d1 = int32_t(d & 0xFF00FF);
-    uint32_t rb = uint32_t(d1 + ((s1 - d1) * int32_t(a) >> 8)) & 0xFF00FF;
+    // Red and blue together reach 0xFF00FF x 255, past int32_t.
+    uint32_t rb = uint32_t(d1 + (int64_t(s1 - d1) * a >> 8)) & 0xFF00FF;
     int32_t s2 = int32_t(s & 0xFF00), d2 = int32_t(d & 0xFF00);
     uint32_t g = uint32_t(d2 + ((s2 - d2) * int32_t(a) >> 8)) & 0xFF00;
     uint32_t da = d >> 24;
