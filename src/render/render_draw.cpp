@@ -26,6 +26,7 @@ bool rects_finite(const NUV_FRect* rects, int count) {
 }
 
 int fill_rects_with_geometry(NUV_Renderer* renderer, const NUV_FRect* rects, int count) {
+    if (count > INT_MAX / 6) return out_of_memory();  // the index count must fit an int
     TempArray<float> xy(size_t(count) * 8);
     TempArray<int> indices(size_t(count) * 6);
     if (!xy || !indices) return -1;
