@@ -219,12 +219,15 @@ NUV_DECLSPEC int NUV_FlashWindow(NUV_Window *window, NUV_FlashOperation operatio
 
 /* Shaped windows. No driver of this build makes shapers, so shaped-window
    creation yields an ordinary hidden window that is not shaped. */
-typedef enum WindowShapeMode {
-    ShapeModeDefault,
-    ShapeModeBinarizeAlpha,
-    ShapeModeReverseBinarizeAlpha,
-    ShapeModeColorKey
-} WindowShapeMode;
+/* How a shape surface becomes the window's outline: opaque where alpha
+   is non-zero (default), at or above a cutoff, below a cutoff, or wherever
+   the pixel differs from a colour key. */
+typedef enum NUV_WindowShapeKind {
+    NUV_SHAPEMODE_DEFAULT,
+    NUV_SHAPEMODE_BINARIZE_ALPHA,
+    NUV_SHAPEMODE_REVERSE_BINARIZE_ALPHA,
+    NUV_SHAPEMODE_COLOR_KEY
+} NUV_WindowShapeKind;
 
 typedef union NUV_WindowShapeParams {
     uint8_t binarizationCutoff;
@@ -232,7 +235,7 @@ typedef union NUV_WindowShapeParams {
 } NUV_WindowShapeParams;
 
 typedef struct NUV_WindowShapeMode {
-    WindowShapeMode mode;
+    NUV_WindowShapeKind mode;
     NUV_WindowShapeParams parameters;
 } NUV_WindowShapeMode;
 

@@ -183,7 +183,7 @@ NUV_DECLSPEC NUV_Window* NUV_CreateShapedWindow(const char* title, unsigned int 
         if (window->shaper) {
             window->shaper->userx = x;
             window->shaper->usery = y;
-            window->shaper->mode.mode = ShapeModeDefault;
+            window->shaper->mode.mode = NUV_SHAPEMODE_DEFAULT;
             window->shaper->mode.parameters.binarizationCutoff = 1;
             window->shaper->hasshape = false;
         }
