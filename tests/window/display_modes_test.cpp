@@ -257,3 +257,21 @@ TEST_F(VideoTest, DisplaysAddedLaterAnnounceThemselves) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VideoTest, ModesAreAskedForOnceOnFirstNeed) {
+    Config c = testdrv::one_display();
+    c.lazy_modes = true;
+    c.displays[0].modes.push_back(mode(1920, 1080));  // a duplicate the driver reports
+    start(c);
+    EXPECT_EQ(testdrv::record().mode_queries, 0);
+    EXPECT_EQ(NUV_GetNumDisplayModes(0), 5);
+    EXPECT_EQ(NUV_GetNumDisplayModes(0), 5);
+    EXPECT_EQ(testdrv::record().mode_queries, 1);
+    NUV_DisplayMode first;
+    ASSERT_EQ(NUV_GetDisplayMode(0, 0, &first), 0);
+    EXPECT_EQ(first.w, 1920);
+}
+
+}  // namespace

@@ -27,6 +27,8 @@ struct Config {
     bool fail_create_window = false;
     bool fail_set_display_mode = false;
     bool screen_keyboard = false;
+    bool lazy_modes = false;  // modes only on the first query
+    bool hit_test = false;
     uint32_t quirks = 0;
 };
 
@@ -41,6 +43,7 @@ struct Record {
     int gl_loads = 0;
     int gl_unloads = 0;
     int framebuffers_live = 0;
+    int mode_queries = 0;
 };
 
 // The configuration the next device is made from; resets the record.

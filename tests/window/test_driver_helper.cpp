@@ -23,6 +23,7 @@ int init(VideoDevice* dev) {
         display.current_mode = spec.desktop;
         const int index = nuv::video::AddVideoDisplay(&display, false);
         if (index < 0) return -1;
+        if (g_config.lazy_modes) continue;
         for (const NUV_DisplayMode& m : spec.modes)
             nuv::video::AddDisplayMode(&dev->displays[index], &m);
     }
@@ -30,6 +31,18 @@ int init(VideoDevice* dev) {
 }
 
 void quit(VideoDevice*) { note("quit"); }
+
+void get_display_modes(VideoDevice* dev, VideoDisplay* display) {
+    ++g_record.mode_queries;
+    const int index = int(display - dev->displays);
+    for (const NUV_DisplayMode& m : g_config.displays[size_t(index)].modes)
+        nuv::video::AddDisplayMode(display, &m);
+}
+
+int set_hit_test(NUV_Window* window, bool enabled) {
+    note("hittest " + id_of(window) + (enabled ? " on" : " off"));
+    return 0;
+}
 
 int set_display_mode(VideoDevice*, VideoDisplay*, NUV_DisplayMode* mode) {
     if (g_config.fail_set_display_mode) return NUV_SetError("mode switch refused");
@@ -141,6 +154,8 @@ VideoDevice* create() {
     auto* dev = new VideoDevice{};
     dev->VideoInit = init;
     dev->VideoQuit = quit;
+    if (g_config.lazy_modes) dev->GetDisplayModes = get_display_modes;
+    if (g_config.hit_test) dev->SetWindowHitTest = set_hit_test;
     if (g_config.mode_switching) dev->SetDisplayMode = set_display_mode;
     dev->CreateWindow = create_window;
     dev->DestroyWindow = destroy_window;

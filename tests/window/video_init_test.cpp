@@ -59,17 +59,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ChoiceCase{"foo,bar", nullptr, nullptr, "foo,bar not available"},
                       ChoiceCase{nullptr, "nothing", nullptr, "nothing not available"}));
 
-TEST_F(VideoTest, NoDriverAtAllIsReported) {
-    nuv::video::set_test_bootstrap(nullptr);
-    // The built-in rows make no device in this build's host configuration
-    // unless their drivers exist; the test driver is the only one here.
-    if (NUV_VideoInit(nullptr) == 0) {
-        GTEST_SKIP() << "a built-in driver is available: " << NUV_GetCurrentVideoDriver();
-    }
-    EXPECT_STREQ(NUV_GetError(), "No available video device");
-    EXPECT_EQ(NUV_VideoInit(""), -1);
-    EXPECT_STREQ(NUV_GetError(), " not available");
-}
+// The built-in head-less rows: offscreen matches like any name, while
+// dummy only starts for the exact hint value.
+INSTANTIATE_TEST_SUITE_P(
+    BuiltIn, DriverChoice,
+    ::testing::Values(ChoiceCase{nullptr, "nope,OFFSCREEN", "offscreen", nullptr},
+                      ChoiceCase{nullptr, "dummy", "dummy", nullptr},
+                      ChoiceCase{nullptr, "foo,dummy", nullptr, "foo,dummy not available"},
+                      ChoiceCase{nullptr, "DUMMY", nullptr, "DUMMY not available"}));
 
 TEST_F(VideoTest, DriverStartFailureLeavesNoDevice) {
     Config c = testdrv::one_display();

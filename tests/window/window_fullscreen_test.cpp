@@ -1,6 +1,7 @@
 // Fullscreen switching with its display modes, grabs, the window surface
 // and the platform-only calls.
 #include "events/keyboard_internal.h"
+#include "events/mouse_internal.h"
 #include "events/window_link.h"
 #include "fixture.h"
 
@@ -314,6 +315,60 @@ TEST_F(VideoTest, ShapedWindowsAreOrdinaryHiddenWindowsHere) {
     NUV_WindowShapeMode mode{};
     EXPECT_EQ(NUV_SetWindowShape(w, nullptr, &mode), NUV_NONSHAPEABLE_WINDOW);
     EXPECT_EQ(NUV_GetShapedWindowMode(w, &mode), NUV_NONSHAPEABLE_WINDOW);
+}
+
+}  // namespace
+
+namespace {
+
+NUV_HitTestResult drag_everywhere(NUV_Window*, const NUV_Point*, void*) { return NUV_HITTEST_DRAGGABLE; }
+
+TEST_F(VideoTest, HitTestIsStoredWhenTheDriverTakesIt) {
+    Config c = testdrv::one_display();
+    c.hit_test = true;
+    start(c);
+    NUV_Window* w = make(0, 0, 64, 32, 0);
+    int data = 0;
+    ASSERT_EQ(NUV_SetWindowHitTest(w, drag_everywhere, &data), 0);
+    EXPECT_EQ(w->hit_test, drag_everywhere);
+    EXPECT_EQ(w->hit_test_data, &data);
+    EXPECT_TRUE(testdrv::has_call("hittest 1 on"));
+    ASSERT_EQ(NUV_SetWindowHitTest(w, nullptr, nullptr), 0);
+    EXPECT_TRUE(testdrv::has_call("hittest 1 off"));
+}
+
+TEST_F(VideoTest, RecreateSwitchesGraphicsLibraries) {
+    Config c = testdrv::one_display();
+    c.gl = true;
+    start(c);
+    NUV_Window* w = make(0, 0, 64, 32, NUV_WINDOW_OPENGL | NUV_WINDOW_RESIZABLE);
+    NUV_SetWindowTitle(w, "kept");
+    ASSERT_EQ(nuv::video::RecreateWindow(w, NUV_WINDOW_RESIZABLE), 0) << NUV_GetError();
+    EXPECT_EQ(testdrv::record().gl_unloads, 1);
+    EXPECT_FALSE(NUV_GetWindowFlags(w) & NUV_WINDOW_OPENGL);
+    EXPECT_TRUE(NUV_GetWindowFlags(w) & NUV_WINDOW_SHOWN);
+    EXPECT_TRUE(testdrv::has_call("destroy 1"));
+    EXPECT_STREQ(NUV_GetWindowTitle(w), "kept");
+    EXPECT_EQ(nuv::video::RecreateWindow(w, NUV_WINDOW_OPENGL | NUV_WINDOW_VULKAN), -1);
+    EXPECT_STREQ(NUV_GetError(), "Conflicting window flags specified");
+    EXPECT_EQ(nuv::video::RecreateWindow(w, NUV_WINDOW_VULKAN), -1);
+    EXPECT_STREQ(NUV_GetError(),
+                 "Vulkan support is either not configured in NUV or not available in current NUV "
+                 "video driver (test) or platform");
+}
+
+TEST_F(VideoTest, FocusInRelativeModeTakesMouseAndGrab) {
+    start();
+    NUV_Window* w = make(0, 0, 200, 100, 0);
+    nuv::mouse::Mouse& m = nuv::mouse::state();
+    m.relative_mode = true;
+    nuv::keyboard::set_focus(w);
+    const bool grabbed = NUV_GetGrabbedWindow() == w || nuv::video::GetVideoDevice()->grabbed_window == w;
+    NUV_Window* mouse_focus = NUV_GetMouseFocus();
+    m.relative_mode = false;
+    EXPECT_EQ(mouse_focus, w);
+    EXPECT_TRUE(grabbed);
+    EXPECT_TRUE(testdrv::has_call("mousegrab 1 on"));
 }
 
 }  // namespace
