@@ -463,6 +463,45 @@ TEST_F(Scene, LogicalSizeScalesEverything) {
     EXPECT_TRUE(same_image(target.get(), expected.get()));
 }
 
+// Letterboxing: the viewport starts 16 output pixels in, and a rotated copy
+// lands where a plain copy of the same rectangle does.
+TEST_F(Scene, LetterboxedRotatedCopyLandsInTheViewport) {
+    ASSERT_EQ(0, NUV_RenderSetLogicalSize(renderer.get(), 16, 24));  // scale 2, bars left and right
+    SurfacePtr sprite = random_argb(4, 6, 4, true);
+    NUV_Texture* t = texture_of(sprite.get(), NUV_BLENDMODE_NONE);
+    const NUV_Rect plain{1, 2, 4, 6}, turned{9, 2, 4, 6};
+    NUV_RenderCopy(renderer.get(), t, nullptr, &plain);
+    NUV_RenderCopyEx(renderer.get(), t, nullptr, &turned, 180.0, nullptr, NUV_FLIP_NONE);
+    present();
+    NUV_Rect d{16 + 2, 4, 8, 12};
+    NUV_BlitScaled(sprite.get(), nullptr, expected.get(), &d);
+    SurfacePtr flipped = make_surface(NUV_PIXELFORMAT_ARGB8888, 4, 6);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 4; ++x) put_pixel(flipped.get(), x, y, get_pixel(sprite.get(), 3 - x, 5 - y));
+    NUV_Rect d2{16 + 18, 4, 8, 12};
+    NUV_BlitScaled(flipped.get(), nullptr, expected.get(), &d2);
+    EXPECT_TRUE(same_image(target.get(), expected.get()));
+}
+
+// Run-length encoding stays only where it still pays: not on a texture
+// drawn with modulation, not on a target that received a scaled copy.
+TEST_F(Scene, RunLengthEncodingDroppedWhenUseless) {
+    SurfacePtr opaque = make_surface(NUV_PIXELFORMAT_RGB888, 8, 8);
+    NUV_FillRect(opaque.get(), nullptr, 0x336699);
+    NUV_Texture* t = texture_of(opaque.get(), NUV_BLENDMODE_NONE);
+    NUV_Surface* texture_surface = static_cast<NUV_Surface*>(t->driverdata);
+    EXPECT_TRUE(NUV_HasSurfaceRLE(texture_surface));
+    NUV_SetSurfaceRLE(target.get(), 1);
+    const NUV_Rect same{0, 0, 8, 8}, bigger{10, 10, 16, 16};
+    NUV_RenderCopy(renderer.get(), t, nullptr, &same);
+    EXPECT_TRUE(NUV_HasSurfaceRLE(texture_surface));
+    EXPECT_TRUE(NUV_HasSurfaceRLE(target.get()));
+    NUV_SetTextureColorMod(t, 200, 255, 255);
+    NUV_RenderCopy(renderer.get(), t, nullptr, &bigger);
+    EXPECT_FALSE(NUV_HasSurfaceRLE(texture_surface));
+    EXPECT_FALSE(NUV_HasSurfaceRLE(target.get()));
+}
+
 TEST_F(Scene, ViewportAndClipRectangleBoundDrawing) {
     const NUV_Rect viewport{20, 10, 30, 25};
     ASSERT_EQ(0, NUV_RenderSetViewport(renderer.get(), &viewport));

@@ -133,10 +133,11 @@ int read_index(const void* indices, int size_indices, int i) {
 }
 
 // Destination point scaled, truncated and doubled: one fractional bit.
-// Coordinates are bounded so that the rasterizer's edge products fit in 64
-// bits; nothing that far out can reach a surface anyway.
+// Coordinates are bounded (4M pixels) so that the rasterizer's edge values
+// times a colour or a texel distance still fit in 64 bits; only a triangle
+// reaching that far out changes shape, and it covers any surface it meets.
 NUV_Point geometry_point(const float* xy, float scale_x, float scale_y) {
-    constexpr int kLimit = 1 << 28;
+    constexpr int kLimit = 1 << 22;
     const int x = std::clamp(trunc_to_int(double(xy[0]) * scale_x), -kLimit, kLimit);
     const int y = std::clamp(trunc_to_int(double(xy[1]) * scale_y), -kLimit, kLimit);
     return {x * 2, y * 2};
