@@ -573,6 +573,16 @@ TEST_F(Scene, BadGeometryAndCountsLeaveTheTargetAlone) {
     // Far-away but finite vertices are clipped, not wrapped around.
     const NUV_Vertex huge[3] = {{{-3e9f, -10}, c, {0, 0}}, {{3e9f, -10}, c, {0, 0}},
                                 {{0, 3e9f}, c, {0, 0}}};
+    NUV_Vertex shaded[3] = {huge[0], huge[1], huge[2]};
+    shaded[0].color = {255, 0, 0, 255};
+    shaded[1].color = {0, 255, 0, 128};
+    shaded[1].tex_coord = {1, 0};
+    shaded[2].tex_coord = {0, 1};
+    SurfacePtr sprite = random_argb(64, 64, 2, false);
+    NUV_Texture* t = texture_of(sprite.get(), NUV_BLENDMODE_BLEND);
+    EXPECT_EQ(0, NUV_RenderGeometry(renderer.get(), nullptr, shaded, 3, nullptr, 0));
+    EXPECT_EQ(0, NUV_RenderGeometry(renderer.get(), t, shaded, 3, nullptr, 0));
+    // The last one covers the others.
     EXPECT_EQ(0, NUV_RenderGeometry(renderer.get(), nullptr, huge, 3, nullptr, 0));
     NUV_FillRect(expected.get(), nullptr, 0xFFFFFFFF);
     present();
