@@ -58,33 +58,51 @@ inline Rgb average(const Rgb* px, int n) {
 #if defined(__x86_64__)
 // Sixteen pixels a step in 256-bit lanes; the operations are the SSE2 ones
 // (no fused multiply-add), so the result is bit-identical.
-__attribute__((target("avx2"))) inline __m256i luma8_avx2(const uint8_t* p,
-                                                          const RgbToYuvMatrix& m) {
+// Coefficient vectors held in locals: the byte stores of the loops could
+// alias the matrix, which would make the compiler reload it every step.
+struct Avx2Row {
+    __m256 c0, c1, c2;
+};
+
+__attribute__((target("avx2"))) inline Avx2Row avx2_row(const float* row) {
+    return Avx2Row{_mm256_set1_ps(row[0]), _mm256_set1_ps(row[1]), _mm256_set1_ps(row[2])};
+}
+
+// Scalar order: ((c0 * r + c1 * g) + c2 * b) + 0.5, no fused multiply-add.
+__attribute__((target("avx2"))) inline __m256 dot_avx2(const Avx2Row& k, __m256 r, __m256 g,
+                                                       __m256 b) {
+    return _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(k.c0, r), _mm256_mul_ps(k.c1, g)),
+                                       _mm256_mul_ps(k.c2, b)),
+                         _mm256_set1_ps(0.5f));
+}
+
+__attribute__((target("avx2"))) inline __m256i luma8_avx2(const uint8_t* p, const Avx2Row& k,
+                                                          __m256i offset) {
     const __m256i low = _mm256_set1_epi32(0xFF);
     const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256 b = _mm256_cvtepi32_ps(_mm256_and_si256(px, low));
     const __m256 g = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(px, 8), low));
     const __m256 r = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(px, 16), low));
-    const __m256 sum = _mm256_add_ps(
-        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(m.y[0]), r),
-                                    _mm256_mul_ps(_mm256_set1_ps(m.y[1]), g)),
-                      _mm256_mul_ps(_mm256_set1_ps(m.y[2]), b)),
-        _mm256_set1_ps(0.5f));
-    return _mm256_add_epi32(_mm256_cvttps_epi32(sum), _mm256_set1_epi32(int(m.y_offset)));
+    return _mm256_add_epi32(_mm256_cvttps_epi32(dot_avx2(k, r, g, b)), offset);
 }
 
+// Sixteen pixels a step in 256-bit lanes; the operations are the SSE2 ones,
+// so the result is bit-identical.
 __attribute__((target("avx2"))) int argb_row_to_luma_avx2(const uint8_t* argb, int width,
                                                           uint8_t* y_out,
                                                           const RgbToYuvMatrix& m) {
+    const Avx2Row k = avx2_row(m.y);
+    const __m256i offset = _mm256_set1_epi32(int(m.y_offset));
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     int x = 0;
     for (; x + 32 <= width; x += 32) {
         const uint8_t* p = argb + size_t(x) * 4;
         // The packs work inside 128-bit halves; the permute restores order.
-        const __m256i a = _mm256_packs_epi32(luma8_avx2(p, m), luma8_avx2(p + 32, m));
-        const __m256i b = _mm256_packs_epi32(luma8_avx2(p + 64, m), luma8_avx2(p + 96, m));
-        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(a, b),
-                                                          _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(y_out + x), bytes);
+        const __m256i a = _mm256_packs_epi32(luma8_avx2(p, k, offset), luma8_avx2(p + 32, k, offset));
+        const __m256i b =
+            _mm256_packs_epi32(luma8_avx2(p + 64, k, offset), luma8_avx2(p + 96, k, offset));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(y_out + x),
+                            _mm256_permutevar8x32_epi32(_mm256_packus_epi16(a, b), order));
     }
     return x;
 }
@@ -181,13 +199,83 @@ int argb_blocks_to_chroma_sse2(const uint8_t* row0, const uint8_t* row1, int wid
 }
 #endif
 
+#if defined(__x86_64__)
+// Two blocks per 128-bit half from eight pixels of each row.
+__attribute__((target("avx2"))) inline __m256i two_blocks_avx2(const uint8_t* a,
+                                                               const uint8_t* b) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i pa = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+    const __m256i pb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+    const __m256i lo =
+        _mm256_add_epi16(_mm256_unpacklo_epi8(pa, zero), _mm256_unpacklo_epi8(pb, zero));
+    const __m256i hi =
+        _mm256_add_epi16(_mm256_unpackhi_epi8(pa, zero), _mm256_unpackhi_epi8(pb, zero));
+    return _mm256_srli_epi16(_mm256_unpacklo_epi64(_mm256_add_epi16(lo, _mm256_srli_si256(lo, 8)),
+                                                   _mm256_add_epi16(hi, _mm256_srli_si256(hi, 8))),
+                             2);
+}
+
+__attribute__((target("avx2"))) inline __m256i chroma8_avx2(__m256 r, __m256 g, __m256 b,
+                                                            const Avx2Row& k) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i words = _mm256_packs_epi32(_mm256_cvttps_epi32(dot_avx2(k, r, g, b)), zero);
+    return _mm256_xor_si256(_mm256_packs_epi16(words, zero), _mm256_set1_epi8(char(0x80)));
+}
+
+// Eight blocks (sixteen pixels of two rows) per step, the SSE2 arithmetic in
+// 256-bit lanes. The in-lane unpacks leave the blocks in the order
+// 0 1 4 5 | 2 3 6 7, which the stores undo.
+__attribute__((target("avx2"))) int argb_blocks_to_chroma_avx2(const uint8_t* row0,
+                                                               const uint8_t* row1, int width,
+                                                               uint8_t* u_out, uint8_t* v_out,
+                                                               int uv_step,
+                                                               const RgbToYuvMatrix& m) {
+    const __m256i zero = _mm256_setzero_si256();
+    const Avx2Row ku = avx2_row(m.u), kv = avx2_row(m.v);
+    // Byte of output block k: lane 0 holds blocks 0 1 4 5, lane 1 2 3 6 7.
+    static constexpr int kByteOf[8] = {0, 1, 16, 17, 2, 3, 18, 19};
+    int x = 0, i = 0;
+    for (; x + 16 <= width; x += 16, i += 8) {
+        const __m256i b01 = two_blocks_avx2(row0 + size_t(x) * 4, row1 + size_t(x) * 4);
+        const __m256i b23 = two_blocks_avx2(row0 + size_t(x) * 4 + 32, row1 + size_t(x) * 4 + 32);
+        const __m256 k0 = _mm256_cvtepi32_ps(_mm256_unpacklo_epi16(b01, zero));
+        const __m256 k1 = _mm256_cvtepi32_ps(_mm256_unpackhi_epi16(b01, zero));
+        const __m256 k2 = _mm256_cvtepi32_ps(_mm256_unpacklo_epi16(b23, zero));
+        const __m256 k3 = _mm256_cvtepi32_ps(_mm256_unpackhi_epi16(b23, zero));
+        // Per-lane 4 x 4 transpose: channel rows B, G, R of the blocks.
+        const __m256 t0 = _mm256_unpacklo_ps(k0, k1), t1 = _mm256_unpacklo_ps(k2, k3);
+        const __m256 t2 = _mm256_unpackhi_ps(k0, k1), t3 = _mm256_unpackhi_ps(k2, k3);
+        const __m256 b = _mm256_shuffle_ps(t0, t1, 0x44), g = _mm256_shuffle_ps(t0, t1, 0xEE);
+        const __m256 r = _mm256_shuffle_ps(t2, t3, 0x44);
+        const __m256i u = chroma8_avx2(r, g, b, ku), v = chroma8_avx2(r, g, b, kv);
+        alignas(32) uint8_t ub[32], vb[32];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(ub), u);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(vb), v);
+        for (int k = 0; k < 8; ++k) {
+            u_out[size_t(i + k) * uv_step] = ub[kByteOf[k]];
+            v_out[size_t(i + k) * uv_step] = vb[kByteOf[k]];
+        }
+    }
+    return x;
+}
+#endif
+
 // Chroma of one row of blocks: rows is one or two ARGB rows, each block two
 // pixels wide (one at an odd right edge).
 void argb_rows_to_chroma(const uint8_t* row0, const uint8_t* row1, int width, uint8_t* u_out,
                          uint8_t* v_out, int uv_step, const RgbToYuvMatrix& m) {
     int start = 0;
 #if defined(__SSE2__)
-    if (row1) start = argb_blocks_to_chroma_sse2(row0, row1, width, u_out, v_out, uv_step, m);
+    if (row1) {
+#if defined(__x86_64__)
+        if (have_avx2()) {
+            start = argb_blocks_to_chroma_avx2(row0, row1, width, u_out, v_out, uv_step, m);
+        }
+#endif
+        start += argb_blocks_to_chroma_sse2(row0 + size_t(start) * 4, row1 + size_t(start) * 4,
+                                            width - start, u_out + size_t(start / 2) * uv_step,
+                                            v_out + size_t(start / 2) * uv_step, uv_step, m);
+    }
 #endif
     Rgb px[4];
     for (int x = start, i = start / 2; x < width; x += 2, ++i) {
