@@ -15,6 +15,9 @@
 namespace {
 
 constexpr size_t kMaxAllocationBytes = 64u << 20;
+// Larger surfaces are not saved again: zero-filling their buffers would
+// take most of the fuzzing time for no new paths.
+constexpr size_t kMaxRoundTripBytes = 4u << 20;
 
 void* capped_malloc(size_t bytes) { return bytes > kMaxAllocationBytes ? nullptr : std::malloc(bytes); }
 void* capped_calloc(size_t n, size_t size) {
@@ -28,7 +31,7 @@ void* capped_realloc(void* p, size_t bytes) {
 void round_trip(NUV_Surface* surface) {
     // Room for the largest file the saver can make of this surface.
     const size_t bytes = 14 + 108 + 1024 + size_t(surface->h) * ((size_t(surface->w) * 4 + 3) & ~size_t(3));
-    if (bytes > kMaxAllocationBytes) return;
+    if (bytes > kMaxRoundTripBytes) return;
     std::vector<uint8_t> file(bytes);
     NUV_RWops* out = NUV_RWFromMem(file.data(), int(file.size()));
     if (NUV_SaveBMP_RW(surface, out, 1) != 0) {

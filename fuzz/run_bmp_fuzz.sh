@@ -30,7 +30,9 @@ clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-reco
 
 mkdir -p "$build/corpus_bmp" "$build/artifacts"
 cd "$build"
-exec ./bmp_fuzz -max_total_time="$seconds" -jobs="$jobs" -workers="$jobs" \
+parallel=()
+[ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
+exec ./bmp_fuzz -max_total_time="$seconds" "${parallel[@]}" -print_final_stats=1 \
   -rss_limit_mb=2048 -timeout=10 -max_len=65536 \
   -artifact_prefix="$build/artifacts/" \
   "$build/corpus_bmp" "$repo/fuzz/corpus/bmp"

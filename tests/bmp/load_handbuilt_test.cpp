@@ -230,6 +230,8 @@ const HandCase kHandCases[] = {
     {"rle4_delta_eol", rle4, kMagick, false},
     {"core8", core8, kPillow | kMagick, false},
     {"core24", core24, kPillow | kMagick, false},
+    {"bottom_up24_w3", [] { return masked(24, 3, 3, 40, 0, {0xFF0000, 0xFF00, 0xFF}, 86); },
+     kPillow | kMagick, false},
     {"top_down24", top_down24, kPillow | kMagick, false},
     {"top_down8", [] { return palettized(8, 5, 2, 3, 3, true, 89); }, kPillow | kMagick, false},
     {"short_palette8", [] { return palettized(8, 6, 2, 16, 16, false, 90); }, kPillow | kMagick,
@@ -285,6 +287,40 @@ TEST_P(HandBuilt, LoadsTheStoredPixels) {
 
 INSTANTIATE_TEST_SUITE_P(Bmp, HandBuilt, ::testing::ValuesIn(kHandCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A 1-bit file with colours-used 0 holds two palette entries followed by
+// its pixels: the surface is 8-bit with a 256-entry palette whose first two
+// entries are the file's, and the pixel bytes are not taken for colours.
+TEST(BmpLoad, OneBitImageWithImpliedPalette) {
+    const Palette pal = {{10, 20, 30}, {200, 150, 100}};
+    const Grid g = {{0, 1, 1, 0, 1, 0, 0, 1, 1, 1}, {1, 0, 0, 0, 0, 1, 1, 0, 1, 0}};
+    InfoBmp b;
+    b.width = 10;
+    b.height = 2;
+    b.bits = 1;
+    b.palette = pal;
+    b.pixel_data = pack_rows(bottom_up(g), 1);
+    NUV_Surface* surface = load(build(b));
+    ASSERT_NE(nullptr, surface) << NUV_GetError();
+    EXPECT_EQ(uint32_t(NUV_PIXELFORMAT_INDEX8), surface->format->format);
+    const NUV_Palette* p = surface->format->palette;
+    ASSERT_NE(nullptr, p);
+    EXPECT_EQ(256, p->ncolors);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(pal[size_t(i)][0], p->colors[i].r);
+        EXPECT_EQ(pal[size_t(i)][1], p->colors[i].g);
+        EXPECT_EQ(pal[size_t(i)][2], p->colors[i].b);
+        EXPECT_EQ(255, p->colors[i].a);
+    }
+    // Entry 2 would be the first pixel row had 256 entries been read.
+    EXPECT_EQ(255, p->colors[2].r);
+    EXPECT_EQ(255, p->colors[2].g);
+    for (int y = 0; y < 2; ++y) {
+        const auto* row = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
+        EXPECT_EQ(g[size_t(y)], Bytes(row, row + 10)) << "row " << y;
+    }
+    NUV_FreeSurface(surface);
+}
 
 }  // namespace
 }  // namespace bmptest
