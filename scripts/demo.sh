@@ -23,11 +23,11 @@ else
 fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 if ! $java; then
-  cmake --build "$build" --target nuv_demo -j"$(nproc)" >/dev/null
+  cmake --build "$build" --target nuv_demo -j"${NUV_BUILD_JOBS:-$(nproc)}" >/dev/null
   exec "$build/examples/nuv_demo" "$frames" "$out"
 fi
 
-cmake --build "$build" --target nuv nuv_demo_app nuv_java_classes -j"$(nproc)" >/dev/null
+cmake --build "$build" --target nuv nuv_demo_app nuv_java_classes -j"${NUV_BUILD_JOBS:-$(nproc)}" >/dev/null
 # The launcher prints the entry's status after the demo's own line.
 exec java -cp "$build/java-classes" org.nuv.app.Launcher "$build/libnuv.so" \
   "$build/examples/libnuv_demo.so" NUV_main "$frames" "$out"
