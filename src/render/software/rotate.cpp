@@ -159,7 +159,7 @@ NUV_Surface* make_result(NUV_Surface* src, const NUV_Rect* out) {
     uint32_t key;
     NUV_BlendMode mode = NUV_BLENDMODE_NONE;
     NUV_GetSurfaceBlendMode(src, &mode);
-    if (NUV_GetColorKey(src, &key) == 0) {
+    if (NUV_HasColorKey(src) && NUV_GetColorKey(src, &key) == 0) {
         NUV_SetColorKey(dst, 1, key);
         NUV_FillRect(dst, nullptr, key);
     } else if (mode == NUV_BLENDMODE_NONE) {

@@ -12,6 +12,10 @@
 namespace nuv::render::sw {
 namespace {
 
+// Every record is a whole number of 32-bit fields, so this never pads; it
+// lets the queue runner read the integer records in place.
+constexpr size_t kRecordAlignment = alignof(int32_t);
+
 RenderData* data_of(NUV_Renderer* renderer) {
     return static_cast<RenderData*>(renderer->driverdata);
 }
@@ -63,7 +67,7 @@ int queue_points(NUV_Renderer* renderer, RenderCommand* cmd, const NUV_FPoint* p
                  int count) {
     if (count < 0) count = 0;
     uint8_t* out = static_cast<uint8_t*>(AllocateRenderVertices(
-        renderer, size_t(count) * sizeof(PointRecord), 0, &cmd->data.draw.first));
+        renderer, size_t(count) * sizeof(PointRecord), kRecordAlignment, &cmd->data.draw.first));
     if (!out) return -1;
     cmd->data.draw.count = size_t(count);
     for (int i = 0; i < count; ++i, out += sizeof(PointRecord)) {
@@ -77,7 +81,7 @@ int queue_fill_rects(NUV_Renderer* renderer, RenderCommand* cmd, const NUV_FRect
                      int count) {
     if (count < 0) count = 0;
     uint8_t* out = static_cast<uint8_t*>(AllocateRenderVertices(
-        renderer, size_t(count) * sizeof(NUV_Rect), 0, &cmd->data.draw.first));
+        renderer, size_t(count) * sizeof(NUV_Rect), kRecordAlignment, &cmd->data.draw.first));
     if (!out) return -1;
     cmd->data.draw.count = size_t(count);
     for (int i = 0; i < count; ++i, out += sizeof(NUV_Rect)) {
@@ -151,7 +155,7 @@ int queue_geometry(NUV_Renderer* renderer, RenderCommand* cmd, NUV_Texture* text
     if (count < 0 || num_vertices < 0) return invalid_param("num_vertices");
     const size_t record = texture ? sizeof(GeometryTexRecord) : sizeof(GeometryRecord);
     uint8_t* out = static_cast<uint8_t*>(
-        AllocateRenderVertices(renderer, size_t(count) * record, 0, &cmd->data.draw.first));
+        AllocateRenderVertices(renderer, size_t(count) * record, kRecordAlignment, &cmd->data.draw.first));
     if (!out) return -1;
     cmd->data.draw.count = size_t(count);
     for (int i = 0; i < count; ++i, out += record) {

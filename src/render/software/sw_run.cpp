@@ -51,9 +51,8 @@ int scale_mode_of(const NUV_Texture* texture) {
     return texture->scale_mode == NUV_ScaleModeNearest ? 0 : 1;
 }
 
-// The records of a points, lines or rectangles command, moved into the
-// viewport. Records are 4-byte multiples in a malloc'd buffer, so the
-// cast to the int records is aligned.
+// The records of a command, read in place: the queue operations allocate
+// them 4-byte aligned.
 template <class T>
 T* records(void* vertices, const RenderCommand* cmd) {
     return reinterpret_cast<T*>(static_cast<uint8_t*>(vertices) + cmd->data.draw.first);

@@ -201,7 +201,7 @@ int blit_triangle(NUV_Surface* src, const GeometryTexRecord v[3], NUV_Surface* d
             if (col.a < 255) info.flags |= video::BLIT_MODULATE_ALPHA;
         }
         uint32_t key = 0;
-        const bool keyed = NUV_GetColorKey(src, &key) == 0;
+        const bool keyed = NUV_HasColorKey(src) && NUV_GetColorKey(src, &key) == 0;
         const uint32_t key_mask = ~src->format->a_mask;
         info.r = c[0].r, info.g = c[0].g, info.b = c[0].b, info.a = c[0].a;
         const video::RuntimeLayout sl(src->format), dl(dst->format);
