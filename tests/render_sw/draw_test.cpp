@@ -172,10 +172,21 @@ TEST(Lines, PolylinesTouchEveryPixelOnce) {
 }
 
 TEST(Lines, SingleSegmentsIncludeBothEnds) {
-    SurfacePtr s = make_surface(NUV_PIXELFORMAT_RGB888, 8, 2);
-    NUV_FillRect(s.get(), nullptr, 0);
-    ASSERT_EQ(0, NUV_DrawLine(s.get(), 5, 0, 0, 0, 0xFFFFFF));
-    for (int x = 0; x < 8; ++x) EXPECT_EQ(x <= 5 ? 0xFFFFFFu : 0u, get_pixel(s.get(), x, 0)) << x;
+    for (uint32_t format : {NUV_PIXELFORMAT_INDEX8, NUV_PIXELFORMAT_RGB565, NUV_PIXELFORMAT_RGB888}) {
+        SurfacePtr s = make_surface(format, 8, 3);
+        NUV_FillRect(s.get(), nullptr, 0);
+        const uint32_t value = 0xFFFFFFu >> (32 - 8 * s->format->bytes_per_pixel);
+        ASSERT_EQ(0, NUV_DrawLine(s.get(), 5, 0, 0, 0, value));
+        // Each segment starts where the last one stopped short; the last
+        // vertex is drawn on its own.
+        const NUV_Point open[3] = {{6, 2}, {1, 2}, {1, 1}};
+        ASSERT_EQ(0, NUV_DrawLines(s.get(), open, 3, value));
+        for (int x = 0; x < 8; ++x) {
+            EXPECT_EQ(x <= 5 ? value : 0u, get_pixel(s.get(), x, 0)) << x;
+            EXPECT_EQ(x >= 1 && x <= 6 ? value : 0u, get_pixel(s.get(), x, 2)) << x;
+            EXPECT_EQ(x == 1 ? value : 0u, get_pixel(s.get(), x, 1)) << x;
+        }
+    }
 }
 
 // Bresenham's line: one pixel per step of the major axis, both ends drawn,
@@ -228,7 +239,9 @@ TEST(Lines, ClippedToTheClipRectangle) {
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) {
             const bool in = x >= 5 && x < 15 && y >= 5 && y < 15;
-            if (!in) EXPECT_EQ(0u, get_pixel(s.get(), x, y)) << x << "," << y;
+            if (!in) {
+                EXPECT_EQ(0u, get_pixel(s.get(), x, y)) << x << "," << y;
+            }
             if (in && get_pixel(s.get(), x, y)) ++inside;
         }
     EXPECT_GT(inside, 15);

@@ -135,6 +135,7 @@ inline void combine(const BlendColor& s, Channels& d) {
 // Blends the prepared colour into one pixel at an address.
 template <class Layout, int kMode>
 struct BlendOp {
+    static constexpr bool kFillsRuns = false;
     Layout layout;
     BlendColor color;
     static constexpr int kBytes = sizeof(typename Layout::Cell);

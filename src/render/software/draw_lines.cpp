@@ -8,16 +8,21 @@ namespace nuv::render::sw {
 
 // Walks a segment that lies inside the surface; plot(x, y) for each pixel.
 // draw_end says whether (x2, y2) itself belongs to the segment.
+// The first pixel and the length of an axis-aligned run from a to b.
+inline void axis_run(int a, int b, bool draw_end, int* start, int* n) {
+    *start = a <= b ? a : (draw_end ? b : b + 1);
+    *n = (a <= b ? b - a : a - b) + (draw_end ? 1 : 0);
+}
+
 template <class Plot>
 void walk_segment(int x1, int y1, int x2, int y2, bool draw_end, Plot&& plot) {
     const int end = draw_end ? 1 : 0;
+    int start, n;
     if (y1 == y2) {
-        const int start = x1 <= x2 ? x1 : (draw_end ? x2 : x2 + 1);
-        const int n = (x1 <= x2 ? x2 - x1 : x1 - x2) + end;
+        axis_run(x1, x2, draw_end, &start, &n);
         for (int i = 0; i < n; ++i) plot(start + i, y1);
     } else if (x1 == x2) {
-        const int start = y1 <= y2 ? y1 : (draw_end ? y2 : y2 + 1);
-        const int n = (y1 <= y2 ? y2 - y1 : y1 - y2) + end;
+        axis_run(y1, y2, draw_end, &start, &n);
         for (int i = 0; i < n; ++i) plot(x1, start + i);
     } else if ((x2 > x1 ? x2 - x1 : x1 - x2) == (y2 > y1 ? y2 - y1 : y1 - y2)) {
         int x, y, step, n;
@@ -92,6 +97,14 @@ void draw_polyline(NUV_Surface* dst, const NUV_Point* points, int count, EndRule
         bool draw_end = true;
         if (rule == EndRule::kPlain) draw_end = end_moved || (x1 == x2 && y1 == y2);
         if (rule == EndRule::kBlended) draw_end = end_moved;
+        if constexpr (Op::kFillsRuns) {
+            if (y1 == y2) {
+                int start, n;
+                axis_run(x1, x2, draw_end, &start, &n);
+                op.fill_run(pixel_address(dst, start, y1), n);
+                continue;
+            }
+        }
         walk_segment(x1, y1, x2, y2, draw_end, plot);
     }
     if (rule != EndRule::kAlways && count > 1 &&
@@ -100,11 +113,19 @@ void draw_polyline(NUV_Surface* dst, const NUV_Point* points, int count, EndRule
     }
 }
 
-// Stores a pixel value of the surface's width.
+// Stores a pixel value of the surface's width; horizontal runs are one fill.
 template <class Cell>
 struct StoreOp {
+    static constexpr bool kFillsRuns = true;
     Cell value;
     void operator()(uint8_t* p) const { store_cell<Cell>(p, value); }
+    void fill_run(uint8_t* p, int n) const {
+        if constexpr (sizeof(Cell) == 1) {
+            std::memset(p, value, size_t(n));
+        } else {
+            for (int i = 0; i < n; ++i, p += sizeof(Cell)) store_cell<Cell>(p, value);
+        }
+    }
 };
 
 int draw_lines(NUV_Surface* dst, const NUV_Point* points, int count, uint32_t color,
