@@ -76,31 +76,40 @@ __attribute__((target("avx2"))) inline __m256 dot_avx2(const Avx2Row& k, __m256 
                          _mm256_set1_ps(0.5f));
 }
 
-__attribute__((target("avx2"))) inline __m256i luma8_avx2(const uint8_t* p, const Avx2Row& k,
-                                                          __m256i offset) {
-    const __m256i low = _mm256_set1_epi32(0xFF);
-    const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256 b = _mm256_cvtepi32_ps(_mm256_and_si256(px, low));
-    const __m256 g = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(px, 8), low));
-    const __m256 r = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(px, 16), low));
-    return _mm256_add_epi32(_mm256_cvttps_epi32(dot_avx2(k, r, g, b)), offset);
+// One channel of eight pixels as int32 lanes: a byte shuffle per channel
+// instead of a shift and a mask.
+__attribute__((target("avx2"))) inline __m256 channel_avx2(__m256i px, int byte) {
+    const __m256i pick = _mm256_setr_epi8(
+        char(byte), -1, -1, -1, char(byte + 4), -1, -1, -1, char(byte + 8), -1, -1, -1,
+        char(byte + 12), -1, -1, -1, char(byte), -1, -1, -1, char(byte + 4), -1, -1, -1,
+        char(byte + 8), -1, -1, -1, char(byte + 12), -1, -1, -1);
+    return _mm256_cvtepi32_ps(_mm256_shuffle_epi8(px, pick));
 }
 
-// Sixteen pixels a step in 256-bit lanes; the operations are the SSE2 ones,
-// so the result is bit-identical.
+// Y of eight pixels without the offset, which is added once the results
+// are packed to 16 bits (they stay far below the saturation there).
+__attribute__((target("avx2"))) inline __m256i luma8_avx2(const uint8_t* p, const Avx2Row& k) {
+    const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    return _mm256_cvttps_epi32(
+        dot_avx2(k, channel_avx2(px, 2), channel_avx2(px, 1), channel_avx2(px, 0)));
+}
+
+// Thirty-two pixels a step in 256-bit lanes; the float operations are the
+// SSE2 ones, so the result is bit-identical.
 __attribute__((target("avx2"))) int argb_row_to_luma_avx2(const uint8_t* argb, int width,
                                                           uint8_t* y_out,
                                                           const RgbToYuvMatrix& m) {
     const Avx2Row k = avx2_row(m.y);
-    const __m256i offset = _mm256_set1_epi32(int(m.y_offset));
+    const __m256i offset = _mm256_set1_epi16(short(m.y_offset));
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     int x = 0;
     for (; x + 32 <= width; x += 32) {
         const uint8_t* p = argb + size_t(x) * 4;
         // The packs work inside 128-bit halves; the permute restores order.
-        const __m256i a = _mm256_packs_epi32(luma8_avx2(p, k, offset), luma8_avx2(p + 32, k, offset));
-        const __m256i b =
-            _mm256_packs_epi32(luma8_avx2(p + 64, k, offset), luma8_avx2(p + 96, k, offset));
+        const __m256i a = _mm256_add_epi16(
+            _mm256_packs_epi32(luma8_avx2(p, k), luma8_avx2(p + 32, k)), offset);
+        const __m256i b = _mm256_add_epi16(
+            _mm256_packs_epi32(luma8_avx2(p + 64, k), luma8_avx2(p + 96, k)), offset);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(y_out + x),
                             _mm256_permutevar8x32_epi32(_mm256_packus_epi16(a, b), order));
     }
