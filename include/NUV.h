@@ -30,6 +30,9 @@
 #include "NUV_pixels.h"
 #include "NUV_rect.h"
 #include "NUV_surface.h"
+#include "NUV_video.h"
+#include "NUV_syswm.h"
+#include "NUV_render.h"
 #include "NUV_audio.h"
 
 #endif

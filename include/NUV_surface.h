@@ -8,6 +8,7 @@
 #include "NUV_blendmode.h"
 #include "NUV_pixels.h"
 #include "NUV_rect.h"
+#include "NUV_rwops.h"
 
 NUV_BEGIN_C_DECLS
 
@@ -111,6 +112,14 @@ NUV_DECLSPEC int NUV_ConvertPixels(int width, int height, uint32_t src_format, c
 NUV_DECLSPEC int NUV_PremultiplyAlpha(int width, int height, uint32_t src_format,
                                       const void *src, int src_pitch, uint32_t dst_format,
                                       void *dst, int dst_pitch);
+
+/* Windows BMP images. The loader returns a new surface or null; the saver
+   0 or -1. A non-zero freesrc / freedst closes the stream before returning,
+   also on failure. A failed load leaves the stream where loading began. */
+NUV_DECLSPEC NUV_Surface *NUV_LoadBMP_RW(NUV_RWops *src, int freesrc);
+NUV_DECLSPEC int NUV_SaveBMP_RW(NUV_Surface *surface, NUV_RWops *dst, int freedst);
+#define NUV_LoadBMP(file) NUV_LoadBMP_RW(NUV_RWFromFile(file, "rb"), 1)
+#define NUV_SaveBMP(surface, file) NUV_SaveBMP_RW(surface, NUV_RWFromFile(file, "wb"), 1)
 
 NUV_END_C_DECLS
 

@@ -16,6 +16,8 @@ test_extra=(clang g++-arm-linux-gnueabihf libc6-dev-armhf-cross qemu-user
 
 packages=("${base[@]}")
 [ "$what" = test ] && packages+=("${test_extra[@]}")
+# The demo started through the Java launcher needs a JDK.
+[ "$what" = demo-java ] && packages+=(openjdk-17-jdk-headless)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -3,6 +3,7 @@
 #include "NUV_hints.h"
 #include "NUV_init.h"
 #include "NUV_log.h"
+#include "NUV_main.h"  // exports NUV_SetMainReady with its declared visibility
 #include "NUV_thread.h"
 #include "core/android/android_bridge.h"
 #include "init_internal.h"

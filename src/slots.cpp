@@ -4,8 +4,6 @@
 
 namespace nuv {
 
-int video_init() { return 0; }
-void video_quit() {}
 int joystick_init() { return 0; }
 void joystick_quit() {}
 int gamecontroller_init() { return 0; }
@@ -15,7 +13,6 @@ void haptic_quit() {}
 int sensor_init() { return 0; }
 void sensor_quit() {}
 
-void video_pump_events() {}
 void joystick_update() {}
 void sensor_update() {}
 

@@ -8,14 +8,26 @@
 #include "internal.h"
 #include "video/pixels_internal.h"
 #include "video/surface_internal.h"
+#include "video/yuv.h"
 
 namespace nuv::video {
 
-// YUV layouts are converted elsewhere; until then every FourCC pair is
-// refused here so that there is one place to hook them in.
+// Every conversion with a FourCC format on either side goes to the YUV
+// converters (yuv*.cpp).
 int convert_pixels_yuv(int width, int height, uint32_t src_format, const void* src,
                        int src_pitch, uint32_t dst_format, void* dst, int dst_pitch) {
-    return unsupported();
+    const bool src_yuv = NUV_ISPIXELFORMAT_FOURCC(src_format);
+    const bool dst_yuv = NUV_ISPIXELFORMAT_FOURCC(dst_format);
+    if (src_yuv && dst_yuv) {
+        return convert_yuv_to_yuv(width, height, src_format, src, src_pitch, dst_format, dst,
+                                  dst_pitch);
+    }
+    if (src_yuv) {
+        return convert_yuv_to_rgb(width, height, src_format, src, src_pitch, dst_format, dst,
+                                  dst_pitch);
+    }
+    return convert_rgb_to_yuv(width, height, src_format, src, src_pitch, dst_format, dst,
+                              dst_pitch);
 }
 
 namespace {

@@ -270,8 +270,8 @@ TEST(ConvertTest, ConvertPixelsChecksAndCopies) {
         {src, 4, nullptr, 4, NUV_PIXELFORMAT_RGB565, NUV_PIXELFORMAT_RGB565, "Parameter 'dst' is invalid"},
         {src, 4, dst, 0, NUV_PIXELFORMAT_RGB565, NUV_PIXELFORMAT_RGB565, "Parameter 'dst_pitch' is invalid"},
         {src, 4, dst, 4, NUV_PIXELFORMAT_INDEX8, NUV_PIXELFORMAT_RGB565, "Indexed pixel formats not supported"},
-        {src, 4, dst, 4, NUV_PIXELFORMAT_YUY2, NUV_PIXELFORMAT_ARGB8888, "That operation is not supported"},
-        {src, 4, dst, 4, NUV_PIXELFORMAT_ARGB8888, NUV_PIXELFORMAT_NV12, "That operation is not supported"},
+        {src, 2, dst, 4, NUV_PIXELFORMAT_YUY2, NUV_PIXELFORMAT_ARGB8888, "Source pitch is too small, expected at least 4"},
+        {src, 4, dst, 4, NUV_PIXELFORMAT_ARGB8888, NUV_PIXELFORMAT_EXTERNAL_OES, "Unsupported YUV destination format: NUV_PIXELFORMAT_EXTERNAL_OES"},
     };
     for (const Case& c : cases) {
         NUV_ClearError();

@@ -54,6 +54,10 @@ char* cache_copy(JNIEnv* env, jstring text) { return text ? copy_java_string(env
 
 bool is_tablet() { return call_activity_bool(g_bridge.activity.isTablet); }
 
+bool should_minimize_on_focus_loss() {
+    return call_activity_bool(g_bridge.activity.shouldMinimizeOnFocusLoss);
+}
+
 void publish_manifest_environment() {
     if (!g_bridge.activity_class || !g_bridge.activity.getManifestEnvironmentVariables) {
         NUV_BRIDGE_LOG(ANDROID_LOG_WARN, "Request to get environment variables before JNI is ready");

@@ -13,6 +13,9 @@ namespace nuv::android {
 // True when a Java VM has been handed to the library (JNI_OnLoad ran).
 bool has_java_vm();
 
+// The activity's static shouldMinimizeOnFocusLoss(); false without a VM.
+bool should_minimize_on_focus_loss();
+
 // The activity's static isTablet(); false without a VM.
 bool is_tablet();
 
