@@ -12,17 +12,18 @@
 
 NUV_BEGIN_C_DECLS
 
-#define NUV_SURFACE_PREALLOCATED 0x00000001 /* pixels belong to the caller */
-/* Pixels held run-length encoded; they may be touched directly only while
-   the surface is locked. As a flag argument: asks for encoding. */
-#define NUV_SURFACE_RLE 0x00000002
-#define NUV_SURFACE_DONTFREE 0x00000004     /* owned by a window; never freed here */
-#define NUV_SURFACE_SIMD_ALIGNED 0x00000008 /* pixels came from the aligned allocator */
-/* Short spellings of the same flags. */
-#define NUV_PREALLOC NUV_SURFACE_PREALLOCATED
-#define NUV_RLEACCEL NUV_SURFACE_RLE
-#define NUV_DONTFREE NUV_SURFACE_DONTFREE
-#define NUV_SIMD_ALIGNED NUV_SURFACE_SIMD_ALIGNED
+#define NUV_SWSURFACE 0
+#define NUV_PREALLOC 0x00000001      /* pixels belong to the caller */
+#define NUV_RLEACCEL 0x00000002      /* pixels held run-length encoded */
+#define NUV_DONTFREE 0x00000004      /* owned by a window; NUV_FreeSurface ignores it */
+#define NUV_SIMD_ALIGNED 0x00000008  /* pixels came from the aligned allocator */
+#define NUV_SURFACE_PREALLOCATED NUV_PREALLOC
+#define NUV_SURFACE_RLE NUV_RLEACCEL
+#define NUV_SURFACE_DONTFREE NUV_DONTFREE
+#define NUV_SURFACE_SIMD_ALIGNED NUV_SIMD_ALIGNED
+
+/* Pixels may be touched directly without locking unless this holds. */
+#define NUV_MUSTLOCK(S) (((S)->flags & NUV_RLEACCEL) != 0)
 
 /* The mapping is internal; the record is opaque to applications. */
 struct NUV_BlitMap;
@@ -45,6 +46,15 @@ struct NUV_Surface {
     struct NUV_BlitMap *map;
     int refcount;
 };
+
+typedef int (*NUV_blit)(struct NUV_Surface *src, NUV_Rect *srcrect, struct NUV_Surface *dst,
+                        NUV_Rect *dstrect);
+
+typedef enum NUV_ScaleMode {
+    NUV_ScaleModeNearest = 0,
+    NUV_ScaleModeLinear = 1,
+    NUV_ScaleModeBest = 2
+} NUV_ScaleMode;
 
 NUV_DECLSPEC NUV_Surface *NUV_CreateRGBSurface(uint32_t flags, int width, int height, int depth,
                                                uint32_t r_mask, uint32_t g_mask, uint32_t b_mask,
@@ -78,7 +88,7 @@ NUV_DECLSPEC int NUV_GetSurfaceBlendMode(NUV_Surface *surface, NUV_BlendMode *bl
 NUV_DECLSPEC int NUV_SetSurfaceRLE(NUV_Surface *surface, int flag);
 NUV_DECLSPEC NUV_bool NUV_HasSurfaceRLE(NUV_Surface *surface);
 
-/* Always 0 for a surface. Only needed while NUV_SURFACE_RLE is set. */
+/* Always 0. Only needed when NUV_MUSTLOCK holds. */
 NUV_DECLSPEC int NUV_LockSurface(NUV_Surface *surface);
 NUV_DECLSPEC void NUV_UnlockSurface(NUV_Surface *surface);
 
@@ -92,6 +102,8 @@ NUV_DECLSPEC int NUV_UpperBlitScaled(NUV_Surface *src, const NUV_Rect *srcrect, 
                                      NUV_Rect *dstrect);
 NUV_DECLSPEC int NUV_LowerBlitScaled(NUV_Surface *src, NUV_Rect *srcrect, NUV_Surface *dst,
                                      NUV_Rect *dstrect);
+#define NUV_BlitSurface NUV_UpperBlit
+#define NUV_BlitScaled NUV_UpperBlitScaled
 
 NUV_DECLSPEC int NUV_SoftStretch(NUV_Surface *src, const NUV_Rect *srcrect, NUV_Surface *dst,
                                  const NUV_Rect *dstrect);

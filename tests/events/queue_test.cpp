@@ -125,13 +125,20 @@ TEST_F(QueueTest, EventStateDisablesAndDropsQueued) {
     EXPECT_EQ(NUV_EventState(NUV_KEYDOWN, NUV_QUERY), NUV_ENABLE);
 }
 
-TEST(QueueStart, TextTypesDisabledAfterVideoInitAndQueuedEventsSurviveRestart) {
+// The queue starts with the text types disabled. A video driver with a
+// screen keyboard (the phone's) leaves them so; the head-less drivers have
+// none, so video start turns text input on for them.
+TEST(QueueStart, TextTypesDisabledAtStartAndEnabledByAKeyboardlessVideoDriver) {
     NUV_SetMainReady();
-    ASSERT_EQ(NUV_Init(NUV_INIT_VIDEO), 0);
+    ASSERT_EQ(NUV_Init(NUV_INIT_EVENTS), 0);
     EXPECT_EQ(NUV_EventState(NUV_TEXTINPUT, NUV_QUERY), 0);
     EXPECT_EQ(NUV_EventState(NUV_TEXTEDITING, NUV_QUERY), 0);
     EXPECT_EQ(NUV_EventState(NUV_SYSWMEVENT, NUV_QUERY), 0);
     EXPECT_EQ(NUV_EventState(NUV_TEXTEDITING_EXT, NUV_QUERY), 1);
+    NUV_SetHint("NUV_VIDEODRIVER", "offscreen");
+    ASSERT_EQ(NUV_Init(NUV_INIT_VIDEO), 0) << NUV_GetError();
+    EXPECT_EQ(NUV_EventState(NUV_TEXTINPUT, NUV_QUERY), 1);
+    EXPECT_EQ(NUV_EventState(NUV_TEXTEDITING, NUV_QUERY), 1);
     NUV_Quit();
     EXPECT_EQ(NUV_EventState(NUV_TEXTINPUT, NUV_QUERY), 1);  // blocks freed at stop
 }
