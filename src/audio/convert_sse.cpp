@@ -1,12 +1,11 @@
-// SSE2 forms of the sample-format converters for x86 hosts. Without
+// SSE2 forms of the converters out of float, for x86 hosts. Without
 // SSE4.1 the compiler has neither a blend nor a narrowing move, so its own
 // vector code for the clamps and the 32-to-16-bit step is long chains of
 // masks and shuffles; here the clamps are single min/max instructions and
 // the narrowing is the saturating pack (the values are in range already,
 // so saturation never changes one). Whole steps of 16 samples, the rest
 // with the plain rule, so both forms give identical values; loads come
-// before stores in every step, so the in-place order (backwards into
-// float, forwards out of it) is safe as in the plain loops.
+// before stores in every step, so walking forwards is safe in place.
 #include "audio/convert.h"
 
 #if defined(__SSE2__)
@@ -42,17 +41,6 @@ void forwards(Dst* dst, const float* src, size_t n, void (*plain)(Dst*, const fl
     const size_t whole = n - n % kStep;
     for (size_t i = 0; i < whole; i += kStep) step(dst + i, src + i);
     plain(dst + whole, src + whole, n - whole);
-}
-
-// Tail first (highest indices), then whole steps from the end backwards.
-template <class Src, class Step>
-void backwards(float* dst, const Src* src, size_t n, void (*plain)(float*, const Src*, size_t), Step step) {
-    const size_t whole = n - n % kStep;
-    plain(dst + whole, src + whole, n - whole);
-    for (size_t i = whole; i > 0;) {
-        i -= kStep;
-        step(dst + i, src + i);
-    }
 }
 
 // The signed formats need no clamp to -1: truncation turns a NaN, an
@@ -131,39 +119,10 @@ void f32_to_s32_sse2(int32_t* dst, const float* src, size_t n) {
     });
 }
 
-void s16_to_f32_sse2(float* dst, const int16_t* src, size_t n) {
-    backwards(dst, src, n, plain_converters().s16_to_f32, [](float* d, const int16_t* s) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8));
-        // Each 16-bit sample into the top half of a lane, then shifted down
-        // with its sign.
-        const __m128i q[4] = {_mm_srai_epi32(_mm_unpacklo_epi16(a, a), 16), _mm_srai_epi32(_mm_unpackhi_epi16(a, a), 16),
-                              _mm_srai_epi32(_mm_unpacklo_epi16(b, b), 16), _mm_srai_epi32(_mm_unpackhi_epi16(b, b), 16)};
-        const __m128 scale = _mm_set1_ps(1.0f / 32768.0f);
-        for (int k = 0; k < 4; ++k) _mm_storeu_ps(d + 4 * k, _mm_mul_ps(_mm_cvtepi32_ps(q[k]), scale));
-    });
-}
-
-// Same size in and out: forwards is safe.
-void s32_to_f32_sse2(float* dst, const int32_t* src, size_t n) {
-    const size_t whole = n - n % kStep;
-    const __m128 scale = _mm_set1_ps(1.0f / 8388608.0f);
-    for (size_t i = 0; i < whole; i += kStep) {
-        __m128i q[4];
-        for (int k = 0; k < 4; ++k) q[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 4 * k));
-        for (int k = 0; k < 4; ++k) {
-            _mm_storeu_ps(dst + i + 4 * k, _mm_mul_ps(_mm_cvtepi32_ps(_mm_srai_epi32(q[k], 8)), scale));
-        }
-    }
-    plain_converters().s32_to_f32(dst + whole, src + whole, n - whole);
-}
-
-// The compiler's own vector code for the 8-bit and unsigned 16-bit
-// widenings already keeps up, so those stay plain.
+// The compiler's own vector code for the widenings into float is as fast
+// as hand-written SSE2 (measured), so those stay plain.
 SampleConverters make_sse2() {
     SampleConverters c = plain_converters();
-    c.s16_to_f32 = s16_to_f32_sse2;
-    c.s32_to_f32 = s32_to_f32_sse2;
     c.f32_to_s8 = f32_to_s8_sse2;
     c.f32_to_u8 = f32_to_u8_sse2;
     c.f32_to_s16 = f32_to_s16_sse2;
