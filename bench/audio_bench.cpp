@@ -30,12 +30,6 @@ std::vector<float> sine(int frames, int channels, int rate) {
     return v;
 }
 
-std::vector<int16_t> to_s16(const std::vector<float>& f) {
-    std::vector<int16_t> s(f.size());
-    for (size_t i = 0; i < f.size(); ++i) s[i] = int16_t(f[i] * 32767.0f);
-    return s;
-}
-
 SwrContext* make_swr(int in_channels, AVSampleFormat in_fmt, int in_rate, int out_channels,
                      AVSampleFormat out_fmt, int out_rate) {
     AVChannelLayout in_layout, out_layout;
@@ -47,52 +41,147 @@ SwrContext* make_swr(int in_channels, AVSampleFormat in_fmt, int in_rate, int ou
     return swr;
 }
 
-void BM_S16ToF32_nuv(benchmark::State& state) {
-    const auto src = to_s16(sine(kRate, 2, kRate));
+// Integer samples of the sine, as a format of the given scale and offset.
+template <class T>
+std::vector<T> to_ints(const std::vector<float>& f, float scale, float offset) {
+    std::vector<T> s(f.size());
+    for (size_t i = 0; i < f.size(); ++i) s[i] = T((f[i] + offset) * scale);
+    return s;
+}
+
+template <class Src>
+void into_float_nuv(benchmark::State& state, void (*nuv::audio::SampleConverters::*fn)(float*, const Src*, size_t),
+                    const std::vector<Src>& src) {
     std::vector<float> dst(src.size());
+    const auto convert = nuv::audio::active_converters().*fn;
+    for (auto _ : state) {
+        convert(dst.data(), src.data(), src.size());
+        benchmark::DoNotOptimize(dst.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(src.size() * sizeof(Src)));
+}
+
+template <class Dst>
+void out_of_float_nuv(benchmark::State& state, void (*nuv::audio::SampleConverters::*fn)(Dst*, const float*, size_t)) {
+    const auto src = sine(kRate, 2, kRate);
+    std::vector<Dst> dst(src.size());
+    const auto convert = nuv::audio::active_converters().*fn;
+    for (auto _ : state) {
+        convert(dst.data(), src.data(), src.size());
+        benchmark::DoNotOptimize(dst.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(src.size()) * 4);
+}
+
+// The peer converts interleaved stereo between the same two formats.
+template <class Src, class Dst>
+void swresample_convert(benchmark::State& state, const std::vector<Src>& src, AVSampleFormat in_fmt,
+                        AVSampleFormat out_fmt) {
+    std::vector<Dst> dst(src.size());
+    SwrContext* swr = make_swr(2, in_fmt, kRate, 2, out_fmt, kRate);
+    for (auto _ : state) {
+        const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(src.data())};
+        uint8_t* out[1] = {reinterpret_cast<uint8_t*>(dst.data())};
+        benchmark::DoNotOptimize(swr_convert(swr, out, kRate, in, kRate));
+    }
+    swr_free(&swr);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(src.size() * sizeof(Src)));
+}
+
+using nuv::audio::SampleConverters;
+const std::vector<float> kSine = sine(kRate, 2, kRate);
+
+void BM_S16ToF32_nuv(benchmark::State& s) {
+    into_float_nuv(s, &SampleConverters::s16_to_f32, to_ints<int16_t>(kSine, 32767.0f, 0.0f));
+}
+void BM_S16ToF32_swresample(benchmark::State& s) {
+    swresample_convert<int16_t, float>(s, to_ints<int16_t>(kSine, 32767.0f, 0.0f), AV_SAMPLE_FMT_S16, AV_SAMPLE_FMT_FLT);
+}
+void BM_F32ToS16_nuv(benchmark::State& s) { out_of_float_nuv(s, &SampleConverters::f32_to_s16); }
+void BM_F32ToS16_swresample(benchmark::State& s) {
+    swresample_convert<float, int16_t>(s, kSine, AV_SAMPLE_FMT_FLT, AV_SAMPLE_FMT_S16);
+}
+void BM_U8ToF32_nuv(benchmark::State& s) {
+    into_float_nuv(s, &SampleConverters::u8_to_f32, to_ints<uint8_t>(kSine, 127.0f, 1.0f));
+}
+void BM_U8ToF32_swresample(benchmark::State& s) {
+    swresample_convert<uint8_t, float>(s, to_ints<uint8_t>(kSine, 127.0f, 1.0f), AV_SAMPLE_FMT_U8, AV_SAMPLE_FMT_FLT);
+}
+void BM_F32ToU8_nuv(benchmark::State& s) { out_of_float_nuv(s, &SampleConverters::f32_to_u8); }
+void BM_F32ToU8_swresample(benchmark::State& s) {
+    swresample_convert<float, uint8_t>(s, kSine, AV_SAMPLE_FMT_FLT, AV_SAMPLE_FMT_U8);
+}
+void BM_S32ToF32_nuv(benchmark::State& s) {
+    into_float_nuv(s, &SampleConverters::s32_to_f32, to_ints<int32_t>(kSine, 2147483647.0f, 0.0f));
+}
+void BM_S32ToF32_swresample(benchmark::State& s) {
+    swresample_convert<int32_t, float>(s, to_ints<int32_t>(kSine, 2147483647.0f, 0.0f), AV_SAMPLE_FMT_S32,
+                                       AV_SAMPLE_FMT_FLT);
+}
+void BM_F32ToS32_nuv(benchmark::State& s) { out_of_float_nuv(s, &SampleConverters::f32_to_s32); }
+void BM_F32ToS32_swresample(benchmark::State& s) {
+    swresample_convert<float, int32_t>(s, kSine, AV_SAMPLE_FMT_FLT, AV_SAMPLE_FMT_S32);
+}
+// The peer has no signed 8-bit or unsigned 16-bit samples; these have no
+// partner and are compared with their neighbours U8 and S16 above.
+void BM_S8ToF32_nuv(benchmark::State& s) {
+    into_float_nuv(s, &SampleConverters::s8_to_f32, to_ints<int8_t>(kSine, 127.0f, 0.0f));
+}
+void BM_F32ToS8_nuv(benchmark::State& s) { out_of_float_nuv(s, &SampleConverters::f32_to_s8); }
+void BM_U16ToF32_nuv(benchmark::State& s) {
+    into_float_nuv(s, &SampleConverters::u16_to_f32, to_ints<uint16_t>(kSine, 32767.0f, 1.0f));
+}
+void BM_F32ToU16_nuv(benchmark::State& s) { out_of_float_nuv(s, &SampleConverters::f32_to_u16); }
+
+// In place inside one buffer, as a conversion plan runs: the source is
+// copied in first, so the peer copies the same bytes before converting.
+void BM_F32ToS16_inplace_nuv(benchmark::State& state) {
+    std::vector<float> buf(kSine.size());
     const auto& conv = nuv::audio::active_converters();
     for (auto _ : state) {
-        conv.s16_to_f32(dst.data(), src.data(), src.size());
-        benchmark::DoNotOptimize(dst.data());
+        std::memcpy(buf.data(), kSine.data(), kSine.size() * 4);
+        conv.f32_to_s16(reinterpret_cast<int16_t*>(buf.data()), buf.data(), buf.size());
+        benchmark::DoNotOptimize(buf.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kSine.size()) * 4);
+}
+void BM_F32ToS16_inplace_swresample(benchmark::State& state) {
+    std::vector<float> buf(kSine.size());
+    std::vector<int16_t> dst(kSine.size());
+    SwrContext* swr = make_swr(2, AV_SAMPLE_FMT_FLT, kRate, 2, AV_SAMPLE_FMT_S16, kRate);
+    for (auto _ : state) {
+        std::memcpy(buf.data(), kSine.data(), kSine.size() * 4);
+        const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(buf.data())};
+        uint8_t* out[1] = {reinterpret_cast<uint8_t*>(dst.data())};
+        benchmark::DoNotOptimize(swr_convert(swr, out, kRate, in, kRate));
+    }
+    swr_free(&swr);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kSine.size()) * 4);
+}
+void BM_S16ToF32_inplace_nuv(benchmark::State& state) {
+    const auto src = to_ints<int16_t>(kSine, 32767.0f, 0.0f);
+    std::vector<float> buf(src.size());
+    const auto& conv = nuv::audio::active_converters();
+    for (auto _ : state) {
+        std::memcpy(buf.data(), src.data(), src.size() * 2);
+        conv.s16_to_f32(buf.data(), reinterpret_cast<int16_t*>(buf.data()), src.size());
+        benchmark::DoNotOptimize(buf.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(src.size()) * 2);
 }
-
-void BM_S16ToF32_swresample(benchmark::State& state) {
-    const auto src = to_s16(sine(kRate, 2, kRate));
+void BM_S16ToF32_inplace_swresample(benchmark::State& state) {
+    const auto src = to_ints<int16_t>(kSine, 32767.0f, 0.0f);
+    std::vector<int16_t> copy(src.size());
     std::vector<float> dst(src.size());
     SwrContext* swr = make_swr(2, AV_SAMPLE_FMT_S16, kRate, 2, AV_SAMPLE_FMT_FLT, kRate);
     for (auto _ : state) {
-        const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(src.data())};
+        std::memcpy(copy.data(), src.data(), src.size() * 2);
+        const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(copy.data())};
         uint8_t* out[1] = {reinterpret_cast<uint8_t*>(dst.data())};
         benchmark::DoNotOptimize(swr_convert(swr, out, kRate, in, kRate));
     }
     swr_free(&swr);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(src.size()) * 2);
-}
-
-void BM_F32ToS16_nuv(benchmark::State& state) {
-    const auto src = sine(kRate, 2, kRate);
-    std::vector<int16_t> dst(src.size());
-    const auto& conv = nuv::audio::active_converters();
-    for (auto _ : state) {
-        conv.f32_to_s16(dst.data(), src.data(), src.size());
-        benchmark::DoNotOptimize(dst.data());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(src.size()) * 4);
-}
-
-void BM_F32ToS16_swresample(benchmark::State& state) {
-    const auto src = sine(kRate, 2, kRate);
-    std::vector<int16_t> dst(src.size());
-    SwrContext* swr = make_swr(2, AV_SAMPLE_FMT_FLT, kRate, 2, AV_SAMPLE_FMT_S16, kRate);
-    for (auto _ : state) {
-        const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(src.data())};
-        uint8_t* out[1] = {reinterpret_cast<uint8_t*>(dst.data())};
-        benchmark::DoNotOptimize(swr_convert(swr, out, kRate, in, kRate));
-    }
-    swr_free(&swr);
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(src.size()) * 4);
 }
 
 // Mixing runs in place, as in a plan; the buffer keeps valid samples from
@@ -173,6 +262,22 @@ BENCHMARK(BM_S16ToF32_nuv);
 BENCHMARK(BM_S16ToF32_swresample);
 BENCHMARK(BM_F32ToS16_nuv);
 BENCHMARK(BM_F32ToS16_swresample);
+BENCHMARK(BM_U8ToF32_nuv);
+BENCHMARK(BM_U8ToF32_swresample);
+BENCHMARK(BM_F32ToU8_nuv);
+BENCHMARK(BM_F32ToU8_swresample);
+BENCHMARK(BM_S32ToF32_nuv);
+BENCHMARK(BM_S32ToF32_swresample);
+BENCHMARK(BM_F32ToS32_nuv);
+BENCHMARK(BM_F32ToS32_swresample);
+BENCHMARK(BM_S8ToF32_nuv);
+BENCHMARK(BM_F32ToS8_nuv);
+BENCHMARK(BM_U16ToF32_nuv);
+BENCHMARK(BM_F32ToU16_nuv);
+BENCHMARK(BM_F32ToS16_inplace_nuv);
+BENCHMARK(BM_F32ToS16_inplace_swresample);
+BENCHMARK(BM_S16ToF32_inplace_nuv);
+BENCHMARK(BM_S16ToF32_inplace_swresample);
 BENCHMARK(BM_StereoToMono_nuv);
 BENCHMARK(BM_StereoToMono_swresample);
 BENCHMARK(BM_51ToStereo_nuv);

@@ -27,9 +27,11 @@ struct SampleConverters {
     void (*f32_to_s32)(int32_t* dst, const float* src, size_t n);
 };
 
-// The plain set, and the vector set (null where the build has no NEON).
+// The plain set, and the vector sets (null where the build has no NEON,
+// or no SSE2 for the x86 host set).
 const SampleConverters& plain_converters();
 const SampleConverters* neon_converters();
+const SampleConverters* sse2_converters();
 // The set in use, chosen once on first call.
 const SampleConverters& active_converters();
 

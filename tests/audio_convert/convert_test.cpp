@@ -7,6 +7,8 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "NUV_audio.h"
@@ -192,17 +194,26 @@ TEST(AudioConvert, FullScaleEdgesOfTheEightBitFormats) {
     }
 }
 
+// The vector sets this build has (NEON on ARM, SSE2 on x86 hosts).
+std::vector<std::pair<const char*, const nuv::audio::SampleConverters*>> vector_sets() {
+    std::vector<std::pair<const char*, const nuv::audio::SampleConverters*>> sets;
+    if (const auto* neon = nuv::audio::neon_converters()) sets.emplace_back("neon", neon);
+    if (const auto* sse2 = nuv::audio::sse2_converters()) sets.emplace_back("sse2", sse2);
+    return sets;
+}
+
 // The vector converters must give exactly the plain values, from any
 // start offset and for any length (heads and tails use the plain rule).
 TEST(AudioConvert, VectorConvertersMatchPlain) {
-    const nuv::audio::SampleConverters* neon = nuv::audio::neon_converters();
-    if (!neon) GTEST_SKIP() << "built without NEON";
+    const auto sets = vector_sets();
+    if (sets.empty()) GTEST_SKIP() << "built without a vector form";
     const nuv::audio::SampleConverters& plain = nuv::audio::plain_converters();
+    for (const auto& [name, neon] : sets) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> dist(-1.3f, 1.3f);
     for (size_t n : {0u, 1u, 15u, 16u, 17u, 63u, 1000u}) {
         for (size_t offset : {0u, 1u, 3u}) {
-            SCOPED_TRACE("n " + std::to_string(n) + " offset " + std::to_string(offset));
+            SCOPED_TRACE(std::string(name) + " n " + std::to_string(n) + " offset " + std::to_string(offset));
             std::vector<uint8_t> raw(n * 4 + 8);
             for (auto& b : raw) b = uint8_t(rng());
             std::vector<float> f(n + 1);
@@ -211,6 +222,11 @@ TEST(AudioConvert, VectorConvertersMatchPlain) {
                 f[0] = 1.0f; f[1] = -1.0f; f[2] = 0.99999994f; f[3] = -0.99999994f;
                 f[4] = std::nanf("");
                 f[5] = -std::numeric_limits<float>::infinity();
+            }
+            if (n > 10) {
+                // Far outside full scale, where truncation alone overflows.
+                f[6] = std::numeric_limits<float>::infinity();
+                f[7] = 3e9f; f[8] = -3e9f; f[9] = 70000.0f; f[10] = -1.00001f;
             }
             // Into float.
             {
@@ -258,6 +274,58 @@ TEST(AudioConvert, VectorConvertersMatchPlain) {
                 neon->f32_to_s32(b32.data(), f.data(), n);
                 EXPECT_EQ(a32, b32);
             }
+        }
+    }
+    }
+}
+
+// Every converter of every set, run in place over one buffer as a plan
+// runs it, against the plain form into a separate buffer. The lengths
+// reach past the pieces the in-place walks work in.
+TEST(AudioConvert, InPlaceRunsMatchSeparateBuffers) {
+    using nuv::audio::SampleConverters;
+    auto sets = vector_sets();
+    sets.emplace_back("plain", &nuv::audio::plain_converters());
+    const SampleConverters& plain = nuv::audio::plain_converters();
+    for (const auto& [name, conv] : sets) {
+        for (size_t n : {17u, 255u, 256u, 257u, 1000u, 4099u}) {
+            const unsigned seed = unsigned(n);
+            SCOPED_TRACE(std::string(name) + " n " + std::to_string(n) + " seed " + std::to_string(seed));
+            std::mt19937 rng(seed);
+            std::vector<uint8_t> raw(n * 4);
+            for (auto& b : raw) b = uint8_t(rng());
+            std::uniform_real_distribution<float> dist(-1.3f, 1.3f);
+            std::vector<float> f(n);
+            for (auto& x : f) x = dist(rng);
+            f[0] = 1.0f; f[1] = -1.0f; f[2] = std::nanf(""); f[n - 1] = -1.0f;
+
+            auto into = [&](auto fn, auto* typed_src, size_t bytes) {
+                std::vector<float> want(n), buf(n);
+                (plain.*fn)(want.data(), typed_src, n);
+                std::memcpy(buf.data(), raw.data(), bytes);
+                using Src = std::remove_pointer_t<decltype(typed_src)>;
+                (conv->*fn)(buf.data(), reinterpret_cast<Src*>(buf.data()), n);
+                EXPECT_EQ(want, buf);
+            };
+            into(&SampleConverters::s8_to_f32, reinterpret_cast<int8_t*>(raw.data()), n);
+            into(&SampleConverters::u8_to_f32, raw.data(), n);
+            into(&SampleConverters::s16_to_f32, reinterpret_cast<int16_t*>(raw.data()), n * 2);
+            into(&SampleConverters::u16_to_f32, reinterpret_cast<uint16_t*>(raw.data()), n * 2);
+            into(&SampleConverters::s32_to_f32, reinterpret_cast<int32_t*>(raw.data()), n * 4);
+
+            auto out = [&](auto fn, auto* typed_dst) {
+                using Dst = std::remove_pointer_t<decltype(typed_dst)>;
+                std::vector<Dst> want(n);
+                (plain.*fn)(want.data(), f.data(), n);
+                std::vector<float> buf = f;
+                (conv->*fn)(reinterpret_cast<Dst*>(buf.data()), buf.data(), n);
+                EXPECT_EQ(0, std::memcmp(want.data(), buf.data(), n * sizeof(Dst)));
+            };
+            out(&SampleConverters::f32_to_s8, static_cast<int8_t*>(nullptr));
+            out(&SampleConverters::f32_to_u8, static_cast<uint8_t*>(nullptr));
+            out(&SampleConverters::f32_to_s16, static_cast<int16_t*>(nullptr));
+            out(&SampleConverters::f32_to_u16, static_cast<uint16_t*>(nullptr));
+            out(&SampleConverters::f32_to_s32, static_cast<int32_t*>(nullptr));
         }
     }
 }
