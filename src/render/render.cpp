@@ -264,11 +264,6 @@ using nuv::guarded;
 using nuv::guarded_void;
 using nuv::invalid_param;
 
-#define CHECK_RENDERER(renderer, fail)          \
-    if (!is_renderer(renderer)) {               \
-        invalid_param("renderer");              \
-        return fail;                            \
-    }
 
 extern "C" {
 

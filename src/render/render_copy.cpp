@@ -127,16 +127,6 @@ int render_copy_ex(NUV_Renderer* renderer, NUV_Texture* texture, const NUV_Rect*
 using namespace nuv::render;
 using nuv::invalid_param;
 
-#define CHECK_RENDERER(renderer, fail) \
-    if (!is_renderer(renderer)) {      \
-        invalid_param("renderer");     \
-        return fail;                   \
-    }
-#define CHECK_TEXTURE(texture, fail) \
-    if (!is_texture(texture)) {      \
-        invalid_param("texture");    \
-        return fail;                 \
-    }
 
 extern "C" {
 

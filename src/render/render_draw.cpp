@@ -294,11 +294,6 @@ int QueueFillRectsOutput(NUV_Renderer* renderer, const NUV_FRect* rects, int cou
 using namespace nuv::render;
 using nuv::invalid_param;
 
-#define CHECK_RENDERER(renderer, fail) \
-    if (!is_renderer(renderer)) {      \
-        invalid_param("renderer");     \
-        return fail;                   \
-    }
 
 extern "C" {
 

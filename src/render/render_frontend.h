@@ -19,6 +19,18 @@ inline bool is_texture(const NUV_Texture* texture) {
     return texture && texture->magic == &kTextureMagic;
 }
 
+// The handle checks every exported renderer call starts with.
+#define CHECK_RENDERER(renderer, fail)            \
+    if (!::nuv::render::is_renderer(renderer)) { \
+        ::nuv::invalid_param("renderer");         \
+        return fail;                              \
+    }
+#define CHECK_TEXTURE(texture, fail)            \
+    if (!::nuv::render::is_texture(texture)) { \
+        ::nuv::invalid_param("texture");        \
+        return fail;                            \
+    }
+
 // Saturating conversion: NaN becomes 0 and out-of-range values the nearest
 // int, so no absurd float ever reaches an undefined cast.
 inline int to_int(double v) {

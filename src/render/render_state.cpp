@@ -78,11 +78,6 @@ int UpdateLogicalSize(NUV_Renderer* renderer, bool flush_viewport_cmd) {
 using namespace nuv::render;
 using nuv::invalid_param;
 
-#define CHECK_RENDERER(renderer, fail) \
-    if (!is_renderer(renderer)) {      \
-        invalid_param("renderer");     \
-        return fail;                   \
-    }
 
 namespace {
 

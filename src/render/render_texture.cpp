@@ -250,16 +250,6 @@ void DestroyTextureInternal(NUV_Texture* texture, bool is_destroying) {
 using namespace nuv::render;
 using nuv::invalid_param;
 
-#define CHECK_RENDERER(renderer, fail) \
-    if (!is_renderer(renderer)) {      \
-        invalid_param("renderer");     \
-        return fail;                   \
-    }
-#define CHECK_TEXTURE(texture, fail) \
-    if (!is_texture(texture)) {      \
-        invalid_param("texture");    \
-        return fail;                 \
-    }
 
 extern "C" {
 

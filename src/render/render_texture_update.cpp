@@ -236,12 +236,6 @@ int update_nv(NUV_Texture* texture, const NUV_Rect* rect, const uint8_t* Yplane,
 
 using namespace nuv::render;
 
-#define CHECK_TEXTURE(texture, fail)      \
-    if (!is_texture(texture)) {           \
-        nuv::invalid_param("texture");    \
-        return fail;                      \
-    }
-
 extern "C" {
 
 int NUV_UpdateTexture(NUV_Texture* texture, const NUV_Rect* rect, const void* pixels,
