@@ -38,32 +38,26 @@ void set_static_string(const char* cls, const char* field, const char* value) {
     env()->SetStaticObjectField(c, id, value ? env()->NewStringUTF(value) : nullptr);
 }
 
-std::vector<std::string> drain_calls() {
-    jclass calls = find("org/nuv/app/Calls");
-    jmethodID drain = env()->GetStaticMethodID(calls, "drain", "()[Ljava/lang/String;");
-    auto array = static_cast<jobjectArray>(env()->CallStaticObjectMethod(calls, drain));
+// The strings a static String[]-returning method of cls gives.
+std::vector<std::string> call_string_array(const char* cls, const char* method) {
+    jclass c = find(cls);
+    jmethodID id = env()->GetStaticMethodID(c, method, "()[Ljava/lang/String;");
+    auto array = static_cast<jobjectArray>(env()->CallStaticObjectMethod(c, id));
     std::vector<std::string> out;
     for (jsize i = 0; i < env()->GetArrayLength(array); ++i) {
         auto s = static_cast<jstring>(env()->GetObjectArrayElement(array, i));
         const char* utf = env()->GetStringUTFChars(s, nullptr);
         out.emplace_back(utf);
         env()->ReleaseStringUTFChars(s, utf);
+        env()->DeleteLocalRef(s);
     }
     return out;
 }
 
+std::vector<std::string> drain_calls() { return call_string_array("org/nuv/app/Calls", "drain"); }
+
 std::vector<std::string> java_thread_names() {
-    jclass probe = find("org/nuv/test/Probe");
-    jmethodID names = env()->GetStaticMethodID(probe, "threadNames", "()[Ljava/lang/String;");
-    auto array = static_cast<jobjectArray>(env()->CallStaticObjectMethod(probe, names));
-    std::vector<std::string> out;
-    for (jsize i = 0; i < env()->GetArrayLength(array); ++i) {
-        auto s = static_cast<jstring>(env()->GetObjectArrayElement(array, i));
-        const char* utf = env()->GetStringUTFChars(s, nullptr);
-        out.emplace_back(utf);
-        env()->ReleaseStringUTFChars(s, utf);
-    }
-    return out;
+    return call_string_array("org/nuv/test/Probe", "threadNames");
 }
 
 bool has_thread(const std::string& name) {
