@@ -1,4 +1,4 @@
-// What the parts of the audio subsystem share: the spec rules, the data
+// What the parts of the audio subsystem share: the format negotiation rules, the data
 // queue, and the one door through which the device layer reaches the
 // converter. Nothing outside src/audio/ includes this.
 #ifndef NUV_SRC_AUDIO_AUDIO_INTERNAL_H_
