@@ -31,10 +31,6 @@ bool call_activity_bool(jmethodID method) {
     return env->CallStaticBooleanMethod(g_bridge.activity_class, method) != JNI_FALSE;
 }
 
-jobject get_activity(JNIEnv* env) {
-    if (!env || !g_bridge.activity_class || !g_bridge.activity.getContext) return nullptr;
-    return env->CallStaticObjectMethod(g_bridge.activity_class, g_bridge.activity.getContext);
-}
 
 // Calls a no-argument object method looked up by name on obj's class.
 jobject call_object_method(JNIEnv* env, jobject obj, const char* name, const char* signature) {
@@ -93,8 +89,8 @@ int get_power_info(bool* plugged, bool* charged, bool* battery, int* seconds, in
     LocalReferenceHolder refs("Android_JNI_GetPowerInfo");
     JNIEnv* env = get_env();
     if (!refs.init(env)) return -1;
-    jobject context = get_activity(env);
-    if (!context) return NUV_SetError("Couldn't get Android context!");
+    jobject context = require_activity(env);
+    if (!context) return -1;
     jclass filter_class = env->FindClass("android/content/IntentFilter");
     jmethodID filter_init = filter_class ? env->GetMethodID(filter_class, "<init>", "(Ljava/lang/String;)V") : nullptr;
     if (!filter_init) {
@@ -209,11 +205,8 @@ const char* NUV_AndroidGetInternalStoragePath(void) {
     LocalReferenceHolder refs("NUV_AndroidGetInternalStoragePath");
     JNIEnv* env = get_env();
     if (!refs.init(env)) return nullptr;
-    jobject context = get_activity(env);
-    if (!context) {
-        NUV_SetError("Couldn't get Android context!");
-        return nullptr;
-    }
+    jobject context = require_activity(env);
+    if (!context) return nullptr;
     jobject dir = call_object_method(env, context, "getFilesDir", "()Ljava/io/File;");
     if (!dir) {
         NUV_SetError("Couldn't get internal directory");
@@ -254,11 +247,8 @@ const char* NUV_AndroidGetExternalStoragePath(void) {
     LocalReferenceHolder refs("NUV_AndroidGetExternalStoragePath");
     JNIEnv* env = get_env();
     if (!refs.init(env)) return nullptr;
-    jobject context = get_activity(env);
-    if (!context) {
-        NUV_SetError("Couldn't get Android context!");
-        return nullptr;
-    }
+    jobject context = require_activity(env);
+    if (!context) return nullptr;
     jclass cls = env->GetObjectClass(context);
     jmethodID get_dir = env->GetMethodID(cls, "getExternalFilesDir", "(Ljava/lang/String;)Ljava/io/File;");
     jobject dir = get_dir ? env->CallObjectMethod(context, get_dir, nullptr) : nullptr;

@@ -24,10 +24,9 @@ void drop_asset_manager() {
 AAssetManager* asset_manager() {
     if (g_asset_manager) return g_asset_manager;
     JNIEnv* env = g_bridge.activity_class ? get_env() : nullptr;
-    if (!env || !g_bridge.activity.getContext) return nullptr;
     LocalReferenceHolder refs("Android_JNI_GetAssetManager");
     if (!refs.init(env)) return nullptr;
-    jobject context = env->CallStaticObjectMethod(g_bridge.activity_class, g_bridge.activity.getContext);
+    jobject context = get_activity(env);
     if (!context) return nullptr;
     jclass cls = env->GetObjectClass(context);
     jmethodID get_assets = env->GetMethodID(cls, "getAssets", "()Landroid/content/res/AssetManager;");

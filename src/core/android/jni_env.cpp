@@ -146,6 +146,17 @@ bool exception_check(JNIEnv* env, bool silent) {
     return true;
 }
 
+jobject get_activity(JNIEnv* env) {
+    if (!env || !g_bridge.activity_class || !g_bridge.activity.getContext) return nullptr;
+    return env->CallStaticObjectMethod(g_bridge.activity_class, g_bridge.activity.getContext);
+}
+
+jobject require_activity(JNIEnv* env) {
+    jobject context = get_activity(env);
+    if (!context) NUV_SetError("Couldn't get Android context!");
+    return context;
+}
+
 char* copy_java_string(JNIEnv* env, jstring text) {
     const char* utf = text ? env->GetStringUTFChars(text, nullptr) : nullptr;
     const char* source = utf ? utf : "";

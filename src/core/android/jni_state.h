@@ -93,6 +93,11 @@ private:
 // as the error text. Returns whether one was pending.
 bool exception_check(JNIEnv* env, bool silent = false);
 
+// The activity object (a new local reference from getContext), or null
+// without a VM or before set-up; require_activity also sets the error text.
+jobject get_activity(JNIEnv* env);
+jobject require_activity(JNIEnv* env);
+
 // Copies a Java string into memory from NUV_malloc; "" for null.
 char* copy_java_string(JNIEnv* env, jstring text);
 
